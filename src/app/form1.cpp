@@ -1,0 +1,164 @@
+#include "app/form1.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "app/picture_widget.h"
+#include "app/placement.h"
+
+namespace dovetta {
+namespace {
+
+std::optional<MouseButton> toButton(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return MouseButton::left;
+    case Qt::RightButton: return MouseButton::right;
+    case Qt::MiddleButton: return MouseButton::middle;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    // A normal window whose title bar offers only a close button: a tool
+    // window would have no taskbar button to restore it from.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Dovetta - SPIonic Keyboard Layout"));
+  setFixedSize(kClientArea.width, kClientArea.height);
+
+  picture_ = new PictureWidget(keyboard_.picture, this);
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->setFixedHeight(kClientArea.height - kPictureArea.height);
+  StatusBar1->setMouseTracking(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(picture_);
+  layout->addWidget(StatusBar1);
+
+  picture_->installEventFilter(this);
+  StatusBar1->installEventFilter(this);
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+  const QPoint stored = readStoredPosition();
+  move(reachablePosition(stored, frameGeometry().size()));
+  normalPos_ = pos();
+  keyboard_.initialise();
+  keyboard_.picture.clearDirty();  // the first showing paints everything
+}
+
+void TForm1::FormClose() { storePosition(isMinimized() ? normalPos_ : pos()); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A failed write is reported once; the window closes all the same.
+  FormClose();
+  event->accept();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  if (!isMinimized()) normalPos_ = pos();
+  QWidget::moveEvent(event);
+}
+
+QString TForm1::statusText() const { return StatusBar1->currentMessage(); }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == picture_ || watched == StatusBar1) {
+    switch (event->type()) {
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseButtonRelease:
+        pointerEvent(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+        return true;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::pointerEvent(QWidget* source, QMouseEvent* event) {
+  const QPoint local = event->position().toPoint();
+  const QPoint client = source->mapTo(this, local);
+  PointerEvent e;
+  e.pos = {client.x(), client.y()};
+  switch (event->type()) {
+    case QEvent::MouseMove:
+      e.type = PointerEvent::Type::move;
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:  // Qt's second press of a double click
+      e.type = PointerEvent::Type::press;
+      break;
+    default:
+      e.type = PointerEvent::Type::release;
+      break;
+  }
+  if (e.type != PointerEvent::Type::move) {
+    const auto button = toButton(event->button());
+    if (!button) return;
+    e.button = *button;
+  }
+
+  const ElementId receiver = keyboard_.handle(e);
+  pointer_ = kClientArea.contains(e.pos.x, e.pos.y) ? std::optional<Point>(e.pos) : std::nullopt;
+  picture_->repaintMarked(keyboard_.picture);
+  refreshStatus();
+  if (receiver != kNowhere) emit pointerHandled(receiver);
+
+  // The menu opens from the release, after the Shift or Caps key has had it:
+  // on X11 a menu opened on the press would swallow the release.
+  if (e.type == PointerEvent::Type::release && e.button == MouseButton::right && pointer_)
+    openContextMenu(event->globalPosition().toPoint());
+}
+
+void TForm1::leaveEvent(QEvent* event) {
+  // The bar describes only what is under the pointer; outside it is empty.
+  // A preview that is showing stays until the pointer moves inside again.
+  pointer_.reset();
+  refreshStatus();
+  QWidget::leaveEvent(event);
+}
+
+void TForm1::refreshStatus() {
+  const std::string_view text = keyboard_.statusText(pointer_);
+  const QString message = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  if (message != StatusBar1->currentMessage()) {
+    if (message.isEmpty())
+      StatusBar1->clearMessage();
+    else
+      StatusBar1->showMessage(message);
+  }
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+  // Mouse requests are served from the right-button release above.
+  if (event->reason() == QContextMenuEvent::Keyboard) openContextMenu(mapToGlobal(QPoint(0, 0)));
+  event->accept();
+}
+
+void TForm1::openContextMenu(QPoint globalPos) {
+  if (PopupMenu1->actions().isEmpty()) return;
+  PopupMenu1->popup(globalPos);
+}
+
+}  // namespace dovetta

@@ -1,0 +1,57 @@
+#pragma once
+// The main window: the keyboard picture over a one-line status bar. It turns
+// Qt's pointer events into the core's events and shows what the core decides.
+
+#include <optional>
+
+#include <QPoint>
+#include <QWidget>
+
+#include "modifiers/keyboard.h"
+
+class QMenu;
+class QStatusBar;
+
+namespace dovetta {
+
+class PictureWidget;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  Keyboard& keyboard() { return keyboard_; }
+  PictureWidget* pictureWidget() const { return picture_; }
+  QStatusBar* statusBar() const { return StatusBar1; }
+  QMenu* popupMenu() const { return PopupMenu1; }
+  QString statusText() const;
+
+ signals:
+  // Raised after every pointer event that reached an element's handlers.
+  void pointerHandled(int receiver);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormClose();
+  void pointerEvent(QWidget* source, QMouseEvent* event);
+  void refreshStatus();
+  void openContextMenu(QPoint globalPos);
+
+  Keyboard keyboard_;
+  PictureWidget* picture_ = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  std::optional<Point> pointer_;  // in client coordinates; none while outside
+  QPoint normalPos_;              // the frame's position before any minimising
+};
+
+}  // namespace dovetta

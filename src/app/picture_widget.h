@@ -1,0 +1,30 @@
+#pragma once
+// The 303x146 picture area of the main window. It draws what the picture
+// holds and nothing else; its pointer events are handled by the window.
+
+#include <QWidget>
+
+#include "app/painter.h"
+#include "picture/picture.h"
+
+namespace dovetta {
+
+class PictureWidget : public QWidget {
+  Q_OBJECT
+ public:
+  PictureWidget(const Picture& picture, QWidget* parent);
+
+  QSize sizeHint() const override;
+
+  // Repaints the boxes that the picture has marked since the last call.
+  void repaintMarked(Picture& picture);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const Picture& picture_;
+  PicturePainter painter_;
+};
+
+}  // namespace dovetta

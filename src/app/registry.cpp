@@ -1,0 +1,101 @@
+#include "app/registry.h"
+
+#include <limits>
+
+#include <QMetaType>
+#include <QVariant>
+
+namespace dovetta {
+namespace {
+
+RegistryError error(const char* what, const QString& name) {
+  return RegistryError(QString::fromLatin1(what).arg(name).toStdString());
+}
+
+}  // namespace
+
+ParsedInteger parseInteger(const QString& text, int& value) {
+  const QString t = text.trimmed();
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) negative = t[i++] == u'-';
+  if (i == t.size()) return ParsedInteger::notAnInteger;
+  // Accumulate as a negative number so that INT_MIN fits.
+  constexpr long long kMin = std::numeric_limits<int>::min();
+  long long n = 0;
+  bool tooWide = false;
+  for (; i < t.size(); ++i) {
+    const char16_t c = t[i].unicode();
+    if (c < u'0' || c > u'9') return ParsedInteger::notAnInteger;
+    if (!tooWide) {
+      n = n * 10 - (c - u'0');
+      tooWide = n < kMin;
+    }
+  }
+  if (tooWide || (!negative && -n > std::numeric_limits<int>::max())) return ParsedInteger::tooWide;
+  value = static_cast<int>(negative ? n : -n);
+  return ParsedInteger::ok;
+}
+
+Registry::Registry() = default;
+
+Registry::~Registry() = default;
+
+bool Registry::OpenKey(const QString& key, bool /*canCreate*/) {
+  settings_.reset();
+  staged_.clear();
+  QStringList parts = key.split(u'\\', Qt::SkipEmptyParts);
+  if (parts.size() < 3 || parts.front().compare(u"Software", Qt::CaseInsensitive) != 0)
+    return false;
+  settings_ = std::make_unique<QSettings>(parts[1], parts[2]);
+  const QString group = parts.mid(3).join(u'/');
+  if (!group.isEmpty()) settings_->beginGroup(group);
+  return true;
+}
+
+bool Registry::ValueExists(const QString& name) const {
+  return settings_ && settings_->contains(name);
+}
+
+int Registry::ReadInteger(const QString& name) {
+  if (!settings_) throw error("Invalid data type for '%1'", name);
+  const QVariant v = settings_->value(name);
+  switch (v.typeId()) {
+    case QMetaType::Int:  // a REG_DWORD
+      return v.toInt();
+    case QMetaType::LongLong:  // a REG_QWORD: eight bytes never fit in four
+    case QMetaType::ULongLong:
+      throw error("Failed to get data for '%1'", name);
+    case QMetaType::QString: {  // text files store every value as text
+      int value = 0;
+      switch (parseInteger(v.toString(), value)) {
+        case ParsedInteger::ok: return value;
+        case ParsedInteger::tooWide: throw error("Failed to get data for '%1'", name);
+        case ParsedInteger::notAnInteger: break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  throw error("Invalid data type for '%1'", name);
+}
+
+void Registry::WriteInteger(const QString& name, int value) {
+  if (!settings_) throw error("Failed to set data for '%1'", name);
+  settings_->setValue(name, value);
+  staged_.append(name);
+}
+
+void Registry::CloseKey() {
+  if (!settings_) return;
+  const QStringList staged = std::exchange(staged_, {});
+  settings_->sync();
+  // An unreadable file leaves FormatError behind, which says nothing of the
+  // write; only an access error means the values were not stored.
+  const bool failed = !staged.isEmpty() && settings_->status() == QSettings::AccessError;
+  settings_.reset();
+  if (failed) throw error("Failed to set data for '%1'", staged.front());
+}
+
+}  // namespace dovetta

@@ -1,0 +1,109 @@
+#include "picture/layers.h"
+
+#include <string_view>
+
+#include "picture/descriptions.h"
+
+namespace dovetta {
+namespace {
+
+struct FixedTag {
+  std::size_t element;
+  std::int32_t tag;
+};
+constexpr FixedTag kFixedTags[] = {
+    {at("Label8"), 0x2038},         {at("LabelHyph"), 0x5F2D},  {at("LabelEquals"), 0x2B3D},
+    {at("LabelSemicolon"), 0x3A3B}, {at("LabelComma"), 0x3C2C},
+};
+
+struct LayerColour {
+  std::size_t element;
+  Colour unshifted;
+  Colour shifted;
+};
+constexpr LayerColour kLayerColours[] = {
+    {at("ShapeTilde"),        clSilver, clRed},
+    {at("Shape1"),            clYellow, clRed},
+    {at("Shape2"),            clYellow, clRed},
+    {at("Shape3"),            clYellow, clRed},
+    {at("Shape4"),            clYellow, clRed},
+    {at("Shape5"),            clYellow, clRed},
+    {at("Shape6"),            clYellow, clRed},
+    {at("Shape7"),            clSilver, clRed},
+    {at("Shape9"),            clYellow, clRed},
+    {at("Shape0"),            clYellow, clRed},
+    {at("ShapeOpenBracket"),  clYellow, clRed},
+    {at("LabelOpenBracket"),  clYellow, clRed},
+    {at("ShapeCloseBracket"), clYellow, clRed},
+    {at("LabelCloseBracket"), clYellow, clRed},
+    {at("ShapeBackSlash"),    clYellow, clSilver},
+    {at("ShapeSlash"),        clYellow, clSilver},
+    {at("ShapeApostrophe"),   clSilver, clRed},
+    {at("ShapeComma"),        clSilver, clYellow},
+    {at("LabelComma"),        clSilver, clYellow},
+    {at("ShapePeriod"),       clSilver, clRed},
+};
+
+// Keys with one label per layer: the first is shown unshifted, the second shifted.
+struct LabelPair {
+  std::size_t unshifted;
+  std::size_t shifted;
+};
+constexpr LabelPair kLabelPairs[] = {
+    {at("LabelBackSlash"), at("LabelIotaSubscript")},
+    {at("LabelGraveLo"), at("LabelGraveUp")},
+    {at("Label7Lo"), at("Label7Up")},
+    {at("LabelSlashLo"), at("LabelSlashUp")},
+    {at("LabelPeriodLo"), at("LabelPeriodUp")},
+    {at("LabelApostropheLo"), at("LabelApostropheUp")},
+};
+
+constexpr bool isLatinLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A switchable label is a letter label while its current caption starts with
+// a Latin letter; the kind is read afresh at every call.
+enum class Switchable { letters, symbols };
+
+void setCaptions(Picture& picture, Switchable which, bool second) {
+  for (std::size_t i = 0; i < picture.count(); ++i) {
+    const Element& e = picture[i];
+    if (!e.isLabel() || e.tag == 0) continue;
+    // An empty caption counts as no letter.
+    const bool letter = !e.caption.empty() && isLatinLetter(e.caption.front());
+    if (letter != (which == Switchable::letters)) continue;
+    const char c = static_cast<char>(second ? (e.tag >> 8) & 0xFF : e.tag & 0xFF);
+    picture.setCaption(i, std::string_view(&c, 1));
+  }
+}
+
+}  // namespace
+
+void AssignGlyphTags(Picture& picture) {
+  char name[] = "LabelA";
+  for (char small = 'a'; small <= 'z'; ++small) {
+    const char capital = static_cast<char>(small - 'a' + 'A');
+    name[5] = capital;
+    const std::size_t i = indexOf(std::string_view(name, 6));
+    if (i == kNoIndex) continue;  // the table always has all 26
+    picture.setTag(i, capital * 256 + small);
+  }
+  for (const FixedTag& f : kFixedTags) picture.setTag(f.element, f.tag);
+}
+
+void SetLetterCase(Picture& picture, bool Upper) {
+  setCaptions(picture, Switchable::letters, Upper);
+  SetJKeyHint(picture, Upper);
+}
+
+void SetSymbolLayer(Picture& picture, bool Shifted) {
+  for (const LayerColour& c : kLayerColours)
+    picture.setColour(c.element, Shifted ? c.shifted : c.unshifted);
+  setCaptions(picture, Switchable::symbols, Shifted);
+  for (const LabelPair& p : kLabelPairs) {
+    picture.setVisible(p.unshifted, !Shifted);
+    picture.setVisible(p.shifted, Shifted);
+  }
+  SetSymbolHints(picture, Shifted);
+}
+
+}  // namespace dovetta

@@ -1,0 +1,118 @@
+// The painting code, rendered offscreen, checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTest>
+
+#include "app/form1.h"
+#include "app/painter.h"
+#include "app/picture_widget.h"
+#include "app_test_support.h"
+
+namespace dovetta {
+namespace {
+
+using namespace dovetta::test;
+
+QImage render(const Picture& picture, const QPalette& palette) {
+  QImage image(kPictureArea.width, kPictureArea.height, QImage::Format_RGB32);
+  QPainter painter(&image);
+  PicturePainter().paint(painter, picture, QRegion(0, 0, image.width(), image.height()), palette);
+  return image;
+}
+
+class Painting : public testing::Test {
+ protected:
+  void SetUp() override { clearSettings(); }
+};
+
+TEST_F(Painting, TheBaseLayerOnScreen) {
+  TForm1 form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const QImage img = form.pictureWidget()->grab().toImage();
+  ASSERT_EQ(img.size(), QSize(303, 146));
+  auto rgb = [&](int x, int y) { return QColor(img.pixel(x, y)); };
+  EXPECT_EQ(rgb(220, 66), QColor(Qt::yellow)) << "slash cap interior";
+  EXPECT_EQ(rgb(9, 9), QColor(0xC0, 0xC0, 0xC0)) << "grave cap interior";
+  EXPECT_EQ(rgb(219, 65), QColor(Qt::black)) << "ring, top left";
+  EXPECT_EQ(rgb(236, 82), QColor(Qt::black)) << "ring, bottom right";
+  EXPECT_EQ(rgb(54, 30), form.palette().color(QPalette::Button)) << "gap between caps";
+  EXPECT_EQ(rgb(150, 125), QColor(Qt::black)) << "legend box";
+  EXPECT_EQ(rgb(266, 28), QColor(Qt::yellow)) << "backslash cap";
+}
+
+// A 21-pixel line in a short box shows only the box's band of it.
+TEST_F(Painting, ACaptionLeavesNoInkOutsideItsBox) {
+  Keyboard k;
+  k.initialise();
+  const QPalette palette;
+  for (const char* name : {"Label9", "Label0", "LabelGraveLo"}) {
+    SCOPED_TRACE(name);
+    const std::size_t i = indexOf(name);
+    Picture without = k.picture;
+    without.setVisible(i, false);
+    const QImage shown = render(k.picture, palette);
+    const QImage hidden = render(without, palette);
+    const Rect& b = k.picture[i].bounds();
+    const QRect box(b.left, b.top, b.width, b.height);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) != hidden.pixel(x, y)) ++(box.contains(x, y) ? inside : outside);
+    EXPECT_EQ(outside, 0);
+    if (std::string_view(name) != "Label9") {
+      EXPECT_GT(inside, 0) << "the caption has ink";
+    }
+  }
+}
+
+// Records the region of every paint event of a widget.
+class PaintSpy : public QObject {
+ public:
+  explicit PaintSpy(QWidget* w) { w->installEventFilter(this); }
+  QRegion painted;
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      painted += static_cast<QPaintEvent*>(e)->region();
+      ++paints;
+    }
+    return false;
+  }
+};
+
+TEST_F(Painting, AnEventRepaintsTheBoxesItChangedAndNothingElse) {
+  TForm1 form;
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QWidget* picture = form.pictureWidget();
+  QApplication::processEvents();
+
+  PaintSpy spy(picture);
+  mouseMove(picture, {40, 32});
+  mouseMove(picture, {41, 33});
+  QApplication::processEvents();
+  EXPECT_EQ(spy.paints, 0) << "moves that change nothing draw nothing";
+
+  const Picture before = form.keyboard().picture;
+  mouseMove(picture, {20, 72});  // onto the left Shift key: the preview
+  QApplication::processEvents();
+  const Picture& after = form.keyboard().picture;
+  QRegion changed;
+  for (std::size_t i = 0; i < kPictureElementCount; ++i) {
+    const Element &a = before[i], &b = after[i];
+    if (a.caption != b.caption || a.colour != b.colour || a.fontColour != b.fontColour ||
+        a.visible != b.visible)
+      changed += QRect(a.bounds().left, a.bounds().top, a.bounds().width, a.bounds().height);
+  }
+  EXPECT_FALSE(changed.isEmpty());
+  EXPECT_EQ(spy.painted, changed);
+}
+
+}  // namespace
+}  // namespace dovetta

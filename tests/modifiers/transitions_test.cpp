@@ -1,0 +1,145 @@
+// The Shift and Caps state machine, row by row of its transition table.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "modifiers/keyboard.h"
+
+namespace dovetta {
+namespace {
+
+enum class Event { moveShift, releaseShift, moveCaps, releaseCaps, moveOther };
+
+// A call's argument as the table writes it, worked out from the latches
+// (after the inversion in the release rows).
+enum class Arg { yes, no, shift, caps, notShift, notCaps, shiftXorCaps };
+
+struct Call {
+  DrawCall::Op op;
+  Arg arg;
+};
+
+struct Row {
+  int number;
+  HoverZoneKind before;  // hzShift, hzCaps, hzNone
+  bool anyZone;          // "any" in the zone column
+  Event event;
+  std::optional<bool> shiftOn;  // the condition; nullopt for "any"
+  std::optional<bool> capsOn;
+  std::vector<Call> calls;
+  HoverZoneKind after;
+};
+
+using Op = DrawCall;
+const Row kRows[] = {
+    {1, hzNone, false, Event::moveShift, false, std::nullopt,
+     {{Op::ShowShiftKey, Arg::yes}, {Op::SetLetterCase, Arg::notCaps}, {Op::SetSymbolLayer, Arg::yes}}, hzShift},
+    {2, hzNone, false, Event::moveShift, true, std::nullopt, {}, hzNone},
+    {3, hzCaps, false, Event::moveShift, false, std::nullopt,
+     {{Op::ShowCapsKey, Arg::caps}, {Op::ShowShiftKey, Arg::yes}, {Op::SetLetterCase, Arg::notCaps},
+      {Op::SetSymbolLayer, Arg::yes}}, hzShift},
+    {4, hzCaps, false, Event::moveShift, true, std::nullopt, {{Op::ShowCapsKey, Arg::caps}}, hzCaps},
+    {5, hzShift, false, Event::moveShift, std::nullopt, std::nullopt, {}, hzShift},
+    {6, hzNone, true, Event::releaseShift, std::nullopt, std::nullopt,
+     {{Op::ShowShiftKey, Arg::shift}, {Op::SetLetterCase, Arg::shiftXorCaps}, {Op::SetSymbolLayer, Arg::shift}},
+     hzShift},
+    {7, hzNone, false, Event::moveCaps, std::nullopt, false,
+     {{Op::ShowCapsKey, Arg::yes}, {Op::SetLetterCase, Arg::notShift}}, hzCaps},
+    {8, hzNone, false, Event::moveCaps, std::nullopt, true, {}, hzCaps},
+    {9, hzShift, false, Event::moveCaps, std::nullopt, false,
+     {{Op::ShowShiftKey, Arg::shift}, {Op::SetSymbolLayer, Arg::shift}, {Op::ShowCapsKey, Arg::yes},
+      {Op::SetLetterCase, Arg::notShift}}, hzCaps},
+    {10, hzShift, false, Event::moveCaps, std::nullopt, true,
+     {{Op::ShowShiftKey, Arg::shift}, {Op::SetSymbolLayer, Arg::shift}}, hzCaps},
+    {11, hzCaps, false, Event::moveCaps, std::nullopt, std::nullopt, {}, hzCaps},
+    {12, hzNone, true, Event::releaseCaps, std::nullopt, std::nullopt,
+     {{Op::ShowCapsKey, Arg::caps}, {Op::SetLetterCase, Arg::shiftXorCaps}, {Op::SetSymbolLayer, Arg::shift}},
+     hzCaps},
+    {13, hzShift, false, Event::moveOther, std::nullopt, std::nullopt,
+     {{Op::ShowShiftKey, Arg::shift}, {Op::SetSymbolLayer, Arg::shift}, {Op::SetLetterCase, Arg::shiftXorCaps}},
+     hzNone},
+    {14, hzCaps, false, Event::moveOther, std::nullopt, std::nullopt,
+     {{Op::ShowCapsKey, Arg::caps}, {Op::SetLetterCase, Arg::shiftXorCaps}}, hzNone},
+    {15, hzNone, false, Event::moveOther, std::nullopt, std::nullopt, {}, hzNone},
+};
+
+bool value(Arg a, bool shift, bool caps) {
+  switch (a) {
+    case Arg::yes: return true;
+    case Arg::no: return false;
+    case Arg::shift: return shift;
+    case Arg::caps: return caps;
+    case Arg::notShift: return !shift;
+    case Arg::notCaps: return !caps;
+    case Arg::shiftXorCaps: return shift != caps;
+  }
+  return false;
+}
+
+void send(Modifiers& m, Event e) {
+  switch (e) {
+    case Event::moveShift: m.LabelRightShiftMouseMove(); break;
+    case Event::releaseShift: m.LabelRightShiftMouseUp(); break;
+    case Event::moveCaps: m.LabelCapsMouseMove(); break;
+    case Event::releaseCaps: m.LabelCapsMouseUp(); break;
+    case Event::moveOther: m.FormMouseMove(); break;
+  }
+}
+
+TEST(Transitions, EveryRowOfTheTable) {
+  const HoverZoneKind zones[] = {hzShift, hzCaps, hzNone};
+  for (const Row& row : kRows) {
+    for (HoverZoneKind zone : zones) {
+      if (!row.anyZone && zone != row.before) continue;
+      for (bool shift : {false, true}) {
+        for (bool caps : {false, true}) {
+          if (row.shiftOn && *row.shiftOn != shift) continue;
+          if (row.capsOn && *row.capsOn != caps) continue;
+          SCOPED_TRACE(testing::Message() << "row " << row.number << ", zone " << int(zone)
+                                          << ", shift " << shift << ", caps " << caps);
+          Keyboard k;
+          k.initialise();
+          k.modifiers.FShiftOn = shift;
+          k.modifiers.FCapsOn = caps;
+          HoverZone = zone;
+          std::vector<DrawCall> trace;
+          k.modifiers.trace = &trace;
+          send(k.modifiers, row.event);
+
+          const bool shiftAfter = shift != (row.event == Event::releaseShift);
+          const bool capsAfter = caps != (row.event == Event::releaseCaps);
+          std::vector<DrawCall> expected;
+          for (const Call& c : row.calls) expected.push_back({c.op, value(c.arg, shiftAfter, capsAfter)});
+          EXPECT_EQ(trace, expected);
+          EXPECT_EQ(k.modifiers.FShiftOn, shiftAfter);
+          EXPECT_EQ(k.modifiers.FCapsOn, capsAfter);
+          EXPECT_EQ(HoverZone, row.after);
+        }
+      }
+    }
+  }
+}
+
+TEST(Transitions, TheModifierKeyLooks) {
+  Keyboard k;
+  k.initialise();
+  const Picture& p = k.picture;
+  k.modifiers.ShowShiftKey(true);
+  k.modifiers.ShowCapsKey(true);
+  for (const char* cap : {"ShapeLeftShift", "ShapeRightShift", "ShapeCaps"})
+    EXPECT_EQ(p.find(cap)->colour, clGray) << cap;
+  for (const char* label : {"LabelLeftShift", "LabelRightShift", "LabelCaps"}) {
+    EXPECT_EQ(p.find(label)->colour, clGray) << label;
+    EXPECT_EQ(p.find(label)->fontColour, clWhite) << label;
+  }
+  k.modifiers.ShowShiftKey(false);
+  k.modifiers.ShowCapsKey(false);
+  for (const char* label : {"LabelLeftShift", "LabelRightShift", "LabelCaps"}) {
+    EXPECT_EQ(p.find(label)->colour, clSilver) << label;
+    EXPECT_EQ(p.find(label)->fontColour, clBlack) << label << ": black, not the window-text colour";
+  }
+}
+
+}  // namespace
+}  // namespace dovetta

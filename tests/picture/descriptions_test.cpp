@@ -1,0 +1,125 @@
+// Key descriptions: the long part, the status text over every kind of key in
+// each of the four layers, and that all visible parts of a key agree.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "picture/descriptions.h"
+#include "picture/layers.h"
+
+namespace dovetta {
+namespace {
+
+TEST(LongPart, TextAfterTheFirstBar) {
+  struct Case { std::string_view hint, shown; };
+  const Case cases[] = {
+      {"| 1 Key | smooth breathing", " 1 Key | smooth breathing"},
+      {"| | Key | iota subscript", " | Key | iota subscript"},
+      {" * Key", " * Key"},
+      {"", ""},
+      {"|", ""},
+      {"short|", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(longPart(c.hint), c.shown) << c.hint;
+}
+
+// The four layers as the latches give them.
+struct Layer {
+  bool upper;
+  bool shifted;
+};
+constexpr Layer kNone{false, false}, kShift{true, true}, kCaps{true, false}, kBoth{false, true};
+
+Picture layer(Layer l) {
+  Picture p;
+  AssignGlyphTags(p);
+  AssignFixedHints(p);
+  SetLetterCase(p, l.upper);
+  SetSymbolLayer(p, l.shifted);
+  return p;
+}
+
+std::string statusOver(const Picture& p, std::string_view capName) {
+  const Rect& b = p.find(capName)->bounds();
+  return std::string(statusText(p, p.hitTest({b.left + 1, b.top + 1})));
+}
+
+TEST(Descriptions, StatusTextOverEachKeyInEachLayer) {
+  struct Row {
+    const char* cap;
+    const char* none;   // no latch
+    const char* shift;  // Shift latched
+    const char* caps;   // Caps latched
+    const char* both;
+  };
+  const Row rows[] = {
+      {"ShapeQ", " Q Key", " Q Key", " Q Key", " Q Key"},
+      {"ShapeJ", " J Key", " J Key | qoppa", " J Key | qoppa", " J Key"},
+      {"ShapeV", " V Key | vau/digamma", " V Key | vau/digamma", " V Key | vau/digamma",
+       " V Key | vau/digamma"},
+      {"ShapeTilde", " ` Key | sampi", " ~ Key | circumflex | WIDE char", " ` Key | sampi",
+       " ~ Key | circumflex | WIDE char"},
+      {"Shape1", " 1 Key | smooth breathing + acute | narrow char",
+       " ! Key | smooth breathing + acute | WIDE char",
+       " 1 Key | smooth breathing + acute | narrow char",
+       " ! Key | smooth breathing + acute | WIDE char"},
+      {"Shape7", " 7 Key | non-breaking space", " & Key | acute | WIDE char",
+       " 7 Key | non-breaking space", " & Key | acute | WIDE char"},
+      {"Shape8", " 8 Key | overstrike for nomina sacra", " * Key",
+       " 8 Key | overstrike for nomina sacra", " * Key"},
+      {"ShapeBackSlash", " \\ Key | grave | narrow char", " | Key | iota subscript",
+       " \\ Key | grave | narrow char", " | Key | iota subscript"},
+      {"ShapeComma", " , Key", " < Key | macron | narrow char", " , Key",
+       " < Key | macron | narrow char"},
+      {"ShapePeriod", " . Key", " > Key | macron | WIDE char", " . Key",
+       " > Key | macron | WIDE char"},
+      {"ShapeApostrophe", " ' Key | elision mark", " \" Key | dieresis | WIDE char",
+       " ' Key | elision mark", " \" Key | dieresis | WIDE char"},
+      {"ShapeSlash", " / Key | acute | narrow char", " ? Key | sub-linear dot | (uncertainty)",
+       " / Key | acute | narrow char", " ? Key | sub-linear dot | (uncertainty)"},
+      {"ShapeLeftShift", " Click to change keyboard state", " Click to change keyboard state",
+       " Click to change keyboard state", " Click to change keyboard state"},
+      {"ShapeCaps", " Click to change keyboard state", " Click to change keyboard state",
+       " Click to change keyboard state", " Click to change keyboard state"},
+      {"ShapeTab", "", "", "", ""},
+      {"ShapeBackspace", "", "", "", ""},
+      {"Shape42", "", "", "", ""},
+      {"Shape43", "", "", "", ""},
+      {"StatusBar1", "", "", "", ""},
+  };
+  const Picture none = layer(kNone), shift = layer(kShift), caps = layer(kCaps), both = layer(kBoth);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.cap);
+    EXPECT_EQ(statusOver(none, r.cap), r.none);
+    EXPECT_EQ(statusOver(shift, r.cap), r.shift);
+    EXPECT_EQ(statusOver(caps, r.cap), r.caps);
+    EXPECT_EQ(statusOver(both, r.cap), r.both);
+  }
+  EXPECT_EQ(statusText(none, kWindow), "");
+  EXPECT_EQ(statusText(none, kNowhere), "");
+}
+
+// A label belongs to the key whose cap holds the centre of its box.
+std::size_t keyOf(const Picture& p, std::size_t label) {
+  const Rect& b = p[label].bounds();
+  const int cx = b.left + b.width / 2, cy = b.top + b.height / 2;
+  for (std::size_t i = 0; i < kPictureElementCount; ++i)
+    if (p[i].kind() == Kind::cap && p[i].bounds().contains(cx, cy)) return i;
+  return kNoIndex;
+}
+
+TEST(Descriptions, EveryVisiblePartOfAKeyCarriesTheSameText) {
+  for (Layer l : {kNone, kShift, kCaps, kBoth}) {
+    const Picture p = layer(l);
+    for (std::size_t i = 0; i < kPictureElementCount; ++i) {
+      if (!p[i].isLabel() || !p[i].visible) continue;
+      const std::size_t key = keyOf(p, i);
+      ASSERT_NE(key, kNoIndex) << p[i].name();
+      EXPECT_EQ(p[i].hint, p[key].hint)
+          << p[i].name() << " on " << p[key].name() << ", upper " << l.upper << " shifted " << l.shifted;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dovetta
