@@ -2,11 +2,18 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "app/about.h"
+#include "picture/descriptions.h"
+#include "app/hand_off.h"
 #include "app/picture_widget.h"
 #include "app/placement.h"
 
@@ -39,6 +46,7 @@ TForm1::TForm1(QWidget* parent)
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setFixedHeight(kClientArea.height - kPictureArea.height);
   StatusBar1->setMouseTracking(true);
+  fitStatusFont();
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -51,6 +59,25 @@ TForm1::TForm1(QWidget* parent)
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  auto item = [this](const char* name, const QString& caption, void (TForm1::*onClick)()) {
+    QAction* a = PopupMenu1->addAction(caption, this, onClick);
+    a->setObjectName(QString::fromLatin1(name));
+  };
+  auto separator = [this](const char* name) {
+    PopupMenu1->addSeparator()->setObjectName(QString::fromLatin1(name));
+  };
+  item("Minimize1", QStringLiteral("Minimize"), &TForm1::Minimize1Click);
+  separator("N1");
+  item("Contactauthor1", QStringLiteral("Contact author"), &TForm1::Contactauthor1Click);
+  separator("N2");
+  item("AboutDovetta1", QStringLiteral("About Dovetta"), &TForm1::AboutDovetta1Click);
+  // The entries have no descriptions: highlighting one empties the bar.
+  connect(PopupMenu1, &QMenu::hovered, StatusBar1, &QStatusBar::clearMessage);
+  connect(PopupMenu1, &QMenu::aboutToHide, this, [this] {
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    pointer_ = rect().contains(at) ? std::optional<Point>(Point{at.x(), at.y()}) : std::nullopt;
+    refreshStatus();
+  });
 
   FormCreate();
 }
@@ -76,6 +103,21 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::moveEvent(QMoveEvent* event) {
   if (!isMinimized()) normalPos_ = pos();
   QWidget::moveEvent(event);
+}
+
+// The status-bar font of a Linux desktop is wider than the one the layout
+// was drawn for; shrink it, to no less than 9 pixels, until every
+// description fits on the bar.
+void TForm1::fitStatusFont() {
+  const std::string_view longest = longestStatusText();
+  const QString text = QString::fromLatin1(longest.data(), static_cast<qsizetype>(longest.size()));
+  const int room = kClientArea.width - 8;  // the bar's own margins
+  QFont font = StatusBar1->font();
+  int pixels = QFontInfo(font).pixelSize();
+  while (pixels > 9 && QFontMetrics(font).horizontalAdvance(text) > room) {
+    font.setPixelSize(--pixels);
+  }
+  StatusBar1->setFont(font);
 }
 
 QString TForm1::statusText() const { return StatusBar1->currentMessage(); }
@@ -156,9 +198,28 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
 }
 
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  // Some platforms also raise a keyboard context-menu event for these keys;
+  // the menu opens only once.
+  const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+  if (event->key() == Qt::Key_Menu || shiftF10) {
+    openContextMenu(mapToGlobal(QPoint(0, 0)));
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void TForm1::openContextMenu(QPoint globalPos) {
-  if (PopupMenu1->actions().isEmpty()) return;
-  PopupMenu1->popup(globalPos);
+  if (!PopupMenu1->isVisible()) PopupMenu1->popup(globalPos);
+}
+
+void TForm1::Minimize1Click() { showMinimized(); }
+
+void TForm1::Contactauthor1Click() { ContactAuthor(); }
+
+void TForm1::AboutDovetta1Click() {
+  if (AboutForm) AboutForm->ShowModal();
 }
 
 }  // namespace dovetta

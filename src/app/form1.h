@@ -15,6 +15,7 @@ class QStatusBar;
 namespace dovetta {
 
 class PictureWidget;
+class TAboutForm;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -28,6 +29,13 @@ class TForm1 : public QWidget {
   QMenu* popupMenu() const { return PopupMenu1; }
   QString statusText() const;
 
+  // The About box is built after the main window; the menu shows it.
+  void setAboutForm(TAboutForm* about) { AboutForm = about; }
+
+  void Minimize1Click();
+  void Contactauthor1Click();
+  void AboutDovetta1Click();
+
  signals:
   // Raised after every pointer event that reached an element's handlers.
   void pointerHandled(int receiver);
@@ -38,18 +46,21 @@ class TForm1 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void FormCreate();
   void FormClose();
   void pointerEvent(QWidget* source, QMouseEvent* event);
   void refreshStatus();
+  void fitStatusFont();
   void openContextMenu(QPoint globalPos);
 
   Keyboard keyboard_;
   PictureWidget* picture_ = nullptr;
   QStatusBar* StatusBar1 = nullptr;
   QMenu* PopupMenu1 = nullptr;
+  TAboutForm* AboutForm = nullptr;
   std::optional<Point> pointer_;  // in client coordinates; none while outside
   QPoint normalPos_;              // the frame's position before any minimising
 };

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "app/about.h"
 #include "app/form1.h"
 
 namespace {
@@ -28,7 +29,9 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   QApplication app(argc, argv);
-  dovetta::TForm1 form1;
-  form1.show();
+  dovetta::TForm1 Form1;
+  dovetta::TAboutForm AboutForm;  // built hidden, after the main window
+  Form1.setAboutForm(&AboutForm);
+  Form1.show();
   return app.exec();
 }

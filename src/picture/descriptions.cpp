@@ -119,6 +119,20 @@ constexpr std::size_t kLabelJ = at("LabelJ");
 
 }  // namespace
 
+std::string_view longestStatusText() {
+  std::string_view longest;
+  auto consider = [&](std::string_view hint) {
+    if (longPart(hint).size() > longest.size()) longest = longPart(hint);
+  };
+  for (const Fixed& f : kFixedHints) consider(f.text);
+  for (const Layered& l : kLayerHints) {
+    consider(l.unshifted);
+    consider(l.shifted);
+  }
+  for (const ElementSpec& e : kElementTable) consider(e.hint);
+  return longest;
+}
+
 void AssignFixedHints(Picture& picture) {
   for (const Fixed& f : kFixedHints) picture.setHint(f.element, f.text);
 }

@@ -23,6 +23,9 @@ constexpr std::string_view longPart(std::string_view hint) {
   return bar == std::string_view::npos ? hint : hint.substr(bar + 1);
 }
 
+// The longest text the status bar can show, for sizing its font.
+std::string_view longestStatusText();
+
 // The status bar's text for an element found by Picture::hitTest. An element
 // without a description falls back to the window's, which is empty, and so
 // does nowhere at all.
