@@ -1,7 +1,11 @@
 #include "app/painter.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
+
+#include "picture/stand_ins.h"
 
 namespace dovetta {
 namespace {
@@ -10,8 +14,49 @@ namespace {
 QFont makeFont(std::string_view family, int height) {
   QFont f(QString::fromLatin1(family.data(), static_cast<qsizetype>(family.size())));
   f.setPixelSize(-height);
-  f.setStyleStrategy(QFont::PreferDefault);
   return f;
+}
+
+// DejaVu Sans covers Greek Extended and the combining diacritics.
+QFont standInFont(int pixels) {
+  QFont f(QStringLiteral("DejaVu Sans"));
+  f.setPixelSize(pixels);
+  return f;
+}
+
+QString latin1(std::string_view s) {
+  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The ink of shaped text, combining marks included (tightBoundingRect
+// leaves them out), relative to the start of the baseline.
+QRectF inkOf(const QString& text, const QFont& font) {
+  QPainterPath path;
+  path.addText(0, 0, font, text);
+  return path.boundingRect();
+}
+
+// Places a mark so that all its ink lies inside `room`, centred, at the
+// largest size up to the caption's own. Where even a small dotted circle
+// would not fit, the marks go without it.
+QPoint fitInk(const QRect& room, int pixels, QString& text, QFont& font) {
+  constexpr int kSmallest = 7;
+  const QString alone = text.mid(1);  // without the dotted circle
+  const QString candidates[] = {text, alone};
+  for (const QString& candidate : candidates) {
+    for (int px = pixels; px >= kSmallest; --px) {
+      font = standInFont(px);
+      const QRectF ink = inkOf(candidate, font);
+      const bool last = &candidate == &candidates[1] && px == kSmallest;
+      if ((ink.width() <= room.width() && ink.height() <= room.height()) || last) {
+        text = candidate;
+        return QPointF(room.left() + (room.width() - ink.width()) / 2 - ink.left(),
+                       room.top() + (room.height() - ink.height()) / 2 - ink.top())
+            .toPoint();
+      }
+    }
+  }
+  return room.topLeft();
 }
 
 }  // namespace
@@ -31,10 +76,15 @@ QColor toQColor(Colour c, const QPalette& palette) {
   return {};
 }
 
-PicturePainter::PicturePainter()
+PicturePainter::PicturePainter(Glyphs glyphs)
     : spionic13_(makeFont(table::kSPIonic, -13)),
       spionic21_(makeFont(table::kSPIonic, -21)),
-      sansSerif11_(makeFont(table::kMSSansSerif, -11)) {}
+      sansSerif11_(makeFont(table::kMSSansSerif, -11)) {
+  // Qt falls back silently; only the family it really matched tells.
+  const bool installed =
+      QFontInfo(spionic13_).family().compare(latin1(table::kSPIonic), Qt::CaseInsensitive) == 0;
+  standIns_ = glyphs == Glyphs::standIns || (glyphs == Glyphs::detect && !installed);
+}
 
 const QFont& PicturePainter::fontFor(const ElementSpec& spec) const {
   if (spec.fontName == table::kMSSansSerif) return sansSerif11_;
@@ -58,30 +108,70 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
       painter.fillRect(box, Qt::black);
       painter.fillRect(box.adjusted(1, 1, -1, -1), toQColor(e.colour, palette));
     } else {
-      drawLabel(painter, e, palette);
+      drawLabel(painter, i, e, palette);
     }
   }
   painter.restore();
 }
 
-void PicturePainter::drawLabel(QPainter& painter, const Element& e, const QPalette& palette) const {
+void PicturePainter::drawLabel(QPainter& painter, std::size_t index, const Element& e,
+                               const QPalette& palette) const {
   const Rect& b = e.bounds();
   const QRect box(b.left, b.top, b.width, b.height);
   if (!e.spec->transparent) painter.fillRect(box, toQColor(e.colour, palette));
   if (e.caption.empty()) return;
+
+  const bool standIn = standIns_ && e.spec->fontName == table::kSPIonic && e.caption.size() == 1;
+  Placed placed;
+  if (standIn) {
+    const quint32 key = static_cast<quint32>(index) << 8 | static_cast<unsigned char>(e.caption[0]);
+    auto it = standInCache_.constFind(key);
+    if (it == standInCache_.constEnd()) it = standInCache_.insert(key, placeStandIn(e));
+    placed = *it;
+  } else {
+    placed = place(e);
+  }
   painter.save();
   painter.setClipRect(box, Qt::IntersectClip);
-  const QFont& font = fontFor(*e.spec);
-  const QFontMetrics metrics(font);
-  const QString text = QString::fromLatin1(e.caption.data(), static_cast<qsizetype>(e.caption.size()));
-  // Centred by advance width; the top of the line (ascent, internal leading
-  // included) at the top of the box.
-  const int x = b.left + (b.width - metrics.horizontalAdvance(text)) / 2;
-  const int baseline = b.top + metrics.ascent();
-  painter.setFont(font);
+  painter.setFont(placed.font);
   painter.setPen(toQColor(e.fontColour, palette));
-  painter.drawText(QPoint(x, baseline), text);
+  painter.drawText(placed.origin, placed.text);
   painter.restore();
+}
+
+// The caption in the label's font, centred by advance width, with the top of
+// the line (ascent, internal leading included) at the top of the box.
+PicturePainter::Placed PicturePainter::place(const Element& e) const {
+  const Rect& b = e.bounds();
+  Placed p{fontFor(*e.spec), latin1(e.caption), {}};
+  const QFontMetrics metrics(p.font);
+  p.origin = {b.left + (b.width - metrics.horizontalAdvance(p.text)) / 2, b.top + metrics.ascent()};
+  return p;
+}
+
+PicturePainter::Placed PicturePainter::placeStandIn(const Element& e) const {
+  const auto standIn = standInFor(e.caption[0]);
+  if (!standIn) return place(e);
+  const Rect& b = e.bounds();
+  // Several glyph labels reach over a neighbouring key; keep the mark on the
+  // part of the box that lies on the label's own cap, inside its ring.
+  QRect room(b.left, b.top, b.width, b.height);
+  const std::size_t cap = keyCapOf(static_cast<std::size_t>(e.spec - kElementTable.data()));
+  if (cap != kNoIndex) {
+    const Rect& c = kElementTable[cap].bounds;
+    const QRect inside = room & QRect(c.left + 1, c.top + 1, c.width - 2, c.height - 2);
+    if (!inside.isEmpty()) room = inside;
+  }
+  const int pixels = -e.spec->fontHeight;
+  Placed p{standInFont(pixels),
+           QString::fromUtf8(standIn->text.data(), static_cast<qsizetype>(standIn->text.size())), {}};
+  if (standIn->mark) {
+    p.origin = fitInk(room, pixels, p.text, p.font);
+  } else {
+    const QFontMetrics metrics(p.font);
+    p.origin = {b.left + (b.width - metrics.horizontalAdvance(p.text)) / 2, b.top + metrics.ascent()};
+  }
+  return p;
 }
 
 }  // namespace dovetta

@@ -257,6 +257,16 @@ constexpr std::size_t indexOf(std::string_view name) {
   return kNoIndex;
 }
 
+// The key cap a label belongs to: the cap that holds the centre of its box.
+// kNoIndex for a label on no cap.
+constexpr std::size_t keyCapOf(std::size_t label) {
+  const Rect& b = kElementTable[label].bounds;
+  const int cx = b.left + b.width / 2, cy = b.top + b.height / 2;
+  for (std::size_t i = 0; i < kPictureElementCount; ++i)
+    if (kElementTable[i].kind == Kind::cap && kElementTable[i].bounds.contains(cx, cy)) return i;
+  return kNoIndex;
+}
+
 // For tables that name elements: fails to compile on a name the table lacks.
 consteval std::size_t at(std::string_view name) {
   const std::size_t i = indexOf(name);

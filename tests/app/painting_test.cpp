@@ -16,10 +16,10 @@ namespace {
 
 using namespace dovetta::test;
 
-QImage render(const Picture& picture, const QPalette& palette) {
+QImage render(const Picture& picture, const PicturePainter& painter) {
   QImage image(kPictureArea.width, kPictureArea.height, QImage::Format_RGB32);
-  QPainter painter(&image);
-  PicturePainter().paint(painter, picture, QRegion(0, 0, image.width(), image.height()), palette);
+  QPainter p(&image);
+  painter.paint(p, picture, QRegion(0, 0, image.width(), image.height()), QPalette());
   return image;
 }
 
@@ -44,29 +44,48 @@ TEST_F(Painting, TheBaseLayerOnScreen) {
   EXPECT_EQ(rgb(266, 28), QColor(Qt::yellow)) << "backslash cap";
 }
 
-// A 21-pixel line in a short box shows only the box's band of it.
+// A 21-pixel line in a short box shows only the box's band of it, and a
+// Greek stand-in lies wholly inside the box as well.
 TEST_F(Painting, ACaptionLeavesNoInkOutsideItsBox) {
   Keyboard k;
   k.initialise();
-  const QPalette palette;
-  for (const char* name : {"Label9", "Label0", "LabelGraveLo"}) {
-    SCOPED_TRACE(name);
-    const std::size_t i = indexOf(name);
-    Picture without = k.picture;
-    without.setVisible(i, false);
-    const QImage shown = render(k.picture, palette);
-    const QImage hidden = render(without, palette);
-    const Rect& b = k.picture[i].bounds();
-    const QRect box(b.left, b.top, b.width, b.height);
-    int inside = 0, outside = 0;
-    for (int y = 0; y < shown.height(); ++y)
-      for (int x = 0; x < shown.width(); ++x)
-        if (shown.pixel(x, y) != hidden.pixel(x, y)) ++(box.contains(x, y) ? inside : outside);
-    EXPECT_EQ(outside, 0);
-    if (std::string_view(name) != "Label9") {
-      EXPECT_GT(inside, 0) << "the caption has ink";
+  for (auto glyphs : {PicturePainter::Glyphs::font, PicturePainter::Glyphs::standIns}) {
+    const PicturePainter painter(glyphs);
+    for (const char* name : {"Label9", "Label0", "LabelGraveLo", "LabelQ", "LabelBackSlash"}) {
+      SCOPED_TRACE(testing::Message() << name << (glyphs == PicturePainter::Glyphs::font ? " font" : " stand-in"));
+      const std::size_t i = indexOf(name);
+      Picture without = k.picture;
+      without.setVisible(i, false);
+      const QImage shown = render(k.picture, painter);
+      const QImage hidden = render(without, painter);
+      const Rect& b = k.picture[i].bounds();
+      const QRect box(b.left, b.top, b.width, b.height);
+      int inside = 0, outside = 0;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+          if (shown.pixel(x, y) != hidden.pixel(x, y)) ++(box.contains(x, y) ? inside : outside);
+      EXPECT_EQ(outside, 0);
+      // Without the font, a 4-pixel band may hold no ink of a Latin "9".
+      if (glyphs == PicturePainter::Glyphs::standIns || std::string_view(name) != "Label9") {
+        EXPECT_GT(inside, 0) << "the caption has ink";
+      }
     }
   }
+}
+
+// Stand-ins are drawn in a font that has the glyphs, not in the fallback for SPIonic.
+TEST_F(Painting, StandInsDrawGreekNotLatin) {
+  Keyboard k;
+  k.initialise();
+  const QImage font = render(k.picture, PicturePainter(PicturePainter::Glyphs::font));
+  const QImage standIns = render(k.picture, PicturePainter(PicturePainter::Glyphs::standIns));
+  const Rect& q = k.picture.find("LabelQ")->bounds();
+  EXPECT_NE(font.copy(q.left, q.top, q.width, q.height), standIns.copy(q.left, q.top, q.width, q.height))
+      << "theta, not q";
+  const Rect& tab = k.picture.find("LabelTab")->bounds();
+  EXPECT_EQ(font.copy(tab.left, tab.top, tab.width, tab.height),
+            standIns.copy(tab.left, tab.top, tab.width, tab.height))
+      << "MS Sans Serif labels stay as they are";
 }
 
 // Records the region of every paint event of a widget.

@@ -10,6 +10,9 @@ int main(int argc, char* argv[]) {
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // test discovery needs no display
   QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+#ifdef DOVETTA_TEST_SCALE_FACTOR
+  qputenv("QT_SCALE_FACTOR", DOVETTA_TEST_SCALE_FACTOR);
+#endif
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,67 @@
+// The window at device-pixel ratio 2 (this binary runs with QT_SCALE_FACTOR=2).
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTest>
+
+#include "app/form1.h"
+#include "app/painter.h"
+#include "app/picture_widget.h"
+#include "app_test_support.h"
+
+namespace dovetta {
+namespace {
+
+using namespace dovetta::test;
+
+class HiDpi : public testing::Test {
+ protected:
+  void SetUp() override {
+    clearSettings();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(form.devicePixelRatioF(), 2.0);
+    image = form.pictureWidget()->grab().toImage();
+  }
+  QColor at(int x, int y) const { return QColor(image.pixel(x, y)); }
+
+  TForm1 form;
+  QImage image;
+};
+
+TEST_F(HiDpi, CapRingsAreTwoDevicePixelsWide) {
+  ASSERT_EQ(image.size(), QSize(606, 292));
+  // ShapeSlash: 219, 65, 18 x 18 in table units.
+  for (int d : {0, 1}) {
+    EXPECT_EQ(at(438 + d, 150), QColor(Qt::black)) << "left column " << d;
+    EXPECT_EQ(at(472 + d, 150), QColor(Qt::black)) << "right column " << d;
+    EXPECT_EQ(at(441, 130 + d), QColor(Qt::black)) << "top row " << d;
+  }
+  EXPECT_EQ(at(440, 132), QColor(Qt::yellow));
+  EXPECT_EQ(at(471, 132), QColor(Qt::yellow));
+}
+
+TEST_F(HiDpi, GlyphsAreDrawnAtTheHigherResolution) {
+  QImage single(kPictureArea.width, kPictureArea.height, QImage::Format_RGB32);
+  QPainter p(&single);
+  PicturePainter().paint(p, form.keyboard().picture, QRegion(0, 0, 303, 146), form.palette());
+  p.end();
+  const QImage upscaled = single.scaled(606, 292, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                              .convertToFormat(image.format());
+  const Rect& q = form.keyboard().picture.find("LabelQ")->bounds();
+  const QRect box(q.left * 2, q.top * 2, q.width * 2, q.height * 2);
+  EXPECT_NE(image.copy(box), upscaled.copy(box));
+}
+
+TEST_F(HiDpi, HitTestingStaysInTableUnits) {
+  QWidget* picture = form.pictureWidget();
+  mouseMove(picture, {53, 30});  // ShapeQ's right column, in logical pixels
+  EXPECT_EQ(form.statusText(), " Q Key");
+  mouseMove(picture, {54, 30});  // the gap
+  EXPECT_EQ(form.statusText(), "");
+  mouseMove(picture, {20, 72});
+  EXPECT_EQ(HoverZone, hzShift);
+}
+
+}  // namespace
+}  // namespace dovetta
