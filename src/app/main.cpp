@@ -1,34 +1,23 @@
 #include <cstdio>
-#include <cstdlib>
 
 #include <QApplication>
 
 #include "app/about.h"
 #include "app/form1.h"
-
-namespace {
-
-// Without a display Qt aborts in its platform plugin; say so plainly instead.
-bool haveDisplay() {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-  };
-  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-#else
-  return true;
-#endif
-}
-
-}  // namespace
+#include "app/platform_choice.h"
 
 int main(int argc, char* argv[]) {
-  if (!haveDisplay()) {
+  const dovetta::Environment env = dovetta::currentEnvironment();
+  // Without a display Qt aborts in its platform plugin; say so plainly instead.
+  if (!dovetta::haveDisplay(env)) {
     std::fputs("dovetta: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
     return 1;
   }
+  if (const auto platform = dovetta::preferredPlatform(env))
+    qputenv("QT_QPA_PLATFORM", platform->c_str());
+
   QApplication app(argc, argv);
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.marnholt.Dovetta"));
   dovetta::TForm1 Form1;
   dovetta::TAboutForm AboutForm;  // built hidden, after the main window
   Form1.setAboutForm(&AboutForm);

@@ -1,7 +1,10 @@
 #include "app/picture_widget.h"
 
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
+
+#include "app/picture_accessible.h"
 
 namespace dovetta {
 
@@ -11,6 +14,18 @@ PictureWidget::PictureWidget(const Picture& picture, QWidget* parent)
   setFixedSize(kPictureArea.width, kPictureArea.height);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);  // the painter fills every pixel it is given
+  installPictureAccessibility();
+}
+
+void PictureWidget::notifyDescriptions() {
+  if (!QAccessible::isActive()) return;  // nobody is listening
+  const std::vector<int> changed = changedDescriptions(told_, picture_);
+  if (changed.empty()) return;
+  QAccessibleInterface* self = QAccessible::queryAccessibleInterface(this);
+  for (int key : changed) {
+    QAccessibleEvent event(self->child(key), QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 QSize PictureWidget::sizeHint() const { return {kPictureArea.width, kPictureArea.height}; }

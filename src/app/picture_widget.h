@@ -2,6 +2,9 @@
 // The 303x146 picture area of the main window. It draws what the picture
 // holds and nothing else; its pointer events are handled by the window.
 
+#include <string_view>
+#include <vector>
+
 #include <QWidget>
 
 #include "app/painter.h"
@@ -15,6 +18,10 @@ class PictureWidget : public QWidget {
   PictureWidget(const Picture& picture, QWidget* parent);
 
   QSize sizeHint() const override;
+  const Picture& picture() const { return picture_; }
+
+  // Tells assistive technology which keys' descriptions the last event changed.
+  void notifyDescriptions();
 
   // Repaints the boxes that the picture has marked since the last call.
   void repaintMarked(Picture& picture);
@@ -25,6 +32,7 @@ class PictureWidget : public QWidget {
  private:
   const Picture& picture_;
   PicturePainter painter_;
+  std::vector<std::string_view> told_;  // the descriptions last told, by key
 };
 
 }  // namespace dovetta
