@@ -44,9 +44,14 @@ bool storePosition(QPoint frameTopLeft) {
 }
 
 QPoint reachablePosition(QPoint stored, QSize frame, const QList<QRect>& screens, QRect primary) {
-  const QRect rect(stored, frame);
-  for (const QRect& screen : screens)
-    if (screen.intersects(rect)) return stored;
+  // In 64 bits: a stored edge near the 32-bit bounds would wrap QRect's
+  // right and bottom edges round to the other side.
+  const qint64 left = stored.x(), top = stored.y();
+  const qint64 right = left + frame.width(), bottom = top + frame.height();
+  for (const QRect& s : screens) {
+    const qint64 sl = s.x(), st = s.y(), sr = sl + s.width(), sb = st + s.height();
+    if (left < sr && sl < right && top < sb && st < bottom) return stored;
+  }
   return primary.topLeft();
 }
 

@@ -1,8 +1,15 @@
 #include "app/registry.h"
 
 #include <limits>
+#include <random>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QMetaType>
+#include <QThread>
 #include <QVariant>
 
 namespace dovetta {
@@ -10,6 +17,35 @@ namespace {
 
 RegistryError error(const char* what, const QString& name) {
   return RegistryError(QString::fromLatin1(what).arg(name).toStdString());
+}
+
+// The registry on Windows and the preferences on macOS are no files of ours.
+bool storedInAFile(const QSettings& settings) {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+  return settings.format() != QSettings::NativeFormat;
+#else
+  (void)settings;
+  return true;
+#endif
+}
+
+// QSettings locks its file while it writes, but its lock backs off from
+// 100 ms, doubling each time, so copies that close at the same moment queue
+// for seconds. Copies of this program wait for each other here instead,
+// polling every few milliseconds. Where the guard cannot be made (an
+// unwritable folder) or is held too long, go on: QSettings' own lock still
+// keeps the file whole, and its write reports the error.
+std::unique_ptr<QLockFile> takeWriterGuard(const QString& settingsFile) {
+  const QFileInfo file(settingsFile);
+  if (!file.isAbsolute() || !QDir().mkpath(file.absolutePath())) return nullptr;
+  auto guard = std::make_unique<QLockFile>(settingsFile + QStringLiteral(".writer"));
+  std::minstd_rand jitter(static_cast<unsigned>(QCoreApplication::applicationPid()));
+  const QDeadlineTimer patience(10000);
+  while (!guard->tryLock(0)) {
+    if (guard->error() != QLockFile::LockFailedError || patience.hasExpired()) return nullptr;
+    QThread::msleep(2 + jitter() % 6);
+  }
+  return guard;
 }
 
 }  // namespace
@@ -90,6 +126,8 @@ void Registry::WriteInteger(const QString& name, int value) {
 void Registry::CloseKey() {
   if (!settings_) return;
   const QStringList staged = std::exchange(staged_, {});
+  std::unique_ptr<QLockFile> guard;
+  if (!staged.isEmpty() && storedInAFile(*settings_)) guard = takeWriterGuard(settings_->fileName());
   settings_->sync();
   // An unreadable file leaves FormatError behind, which says nothing of the
   // write; only an access error means the values were not stored.

@@ -65,6 +65,9 @@ TEST_F(Placement, APositionOffEveryScreenOpensAtThePrimaryScreensCorner) {
   EXPECT_EQ(reachablePosition({-1582, 10}, frame, screens, primary), QPoint(-1582, 10)) << "1 pixel on";
   EXPECT_EQ(reachablePosition({-1583, 10}, frame, screens, primary), QPoint(0, 0));
   EXPECT_EQ(reachablePosition({100, 1080}, frame, screens, primary), QPoint(0, 0));
+  const int kMin = -2147483647 - 1, kMax = 2147483647;
+  EXPECT_EQ(reachablePosition({kMin, kMax}, frame, screens, primary), QPoint(0, 0)) << "no wrap";
+  EXPECT_EQ(reachablePosition({kMax, kMin}, frame, screens, primary), QPoint(0, 0));
 }
 
 TEST_F(Placement, AMovedWindowReopensWhereItWasClosed) {

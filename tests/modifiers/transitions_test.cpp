@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "modifiers/keyboard.h"
+#include "picture/layers.h"
 
 namespace dovetta {
 namespace {
@@ -115,6 +116,70 @@ TEST(Transitions, EveryRowOfTheTable) {
           EXPECT_EQ(k.modifiers.FShiftOn, shiftAfter);
           EXPECT_EQ(k.modifiers.FCapsOn, capsAfter);
           EXPECT_EQ(HoverZone, row.after);
+        }
+      }
+    }
+  }
+}
+
+// The pixels a set of boxes covers, for comparing regions.
+struct Coverage {
+  std::vector<bool> covered = std::vector<bool>(kPictureArea.width * kPictureArea.height);
+  int count = 0;
+  void add(const Rect& r) {
+    for (int y = r.top; y < r.bottom(); ++y)
+      for (int x = r.left; x < r.right(); ++x) {
+        auto cell = covered[static_cast<std::size_t>(y * kPictureArea.width + x)];
+        if (!cell) ++count;
+        cell = true;
+      }
+  }
+  friend bool operator==(const Coverage& a, const Coverage& b) { return a.covered == b.covered; }
+};
+
+// Draws the picture that the state stands for, as the handlers would have left it.
+void drawState(Keyboard& k, HoverZoneKind zone, bool shift, bool caps) {
+  const bool shiftPreview = zone == hzShift && !shift;
+  const bool capsPreview = zone == hzCaps && !caps;
+  Modifiers& m = k.modifiers;
+  m.ShowShiftKey(shift || shiftPreview);
+  m.ShowCapsKey(caps || capsPreview);
+  SetSymbolLayer(k.picture, shift || shiftPreview);
+  SetLetterCase(k.picture, shiftPreview ? !caps : capsPreview ? !shift : shift != caps);
+}
+
+TEST(Transitions, EachRowRepaintsExactlyTheBoxesItChanged) {
+  const HoverZoneKind zones[] = {hzShift, hzCaps, hzNone};
+  for (const Row& row : kRows) {
+    for (HoverZoneKind zone : zones) {
+      if (!row.anyZone && zone != row.before) continue;
+      for (bool shift : {false, true}) {
+        for (bool caps : {false, true}) {
+          if (row.shiftOn && *row.shiftOn != shift) continue;
+          if (row.capsOn && *row.capsOn != caps) continue;
+          SCOPED_TRACE(testing::Message() << "row " << row.number << ", zone " << int(zone)
+                                          << ", shift " << shift << ", caps " << caps);
+          Keyboard k;
+          k.initialise();
+          k.modifiers.FShiftOn = shift;
+          k.modifiers.FCapsOn = caps;
+          drawState(k, zone, shift, caps);
+          HoverZone = zone;
+          k.picture.clearDirty();
+          const Picture before = k.picture;
+          send(k.modifiers, row.event);
+
+          Coverage changed, repainted;
+          for (std::size_t i = 0; i < kPictureElementCount; ++i) {
+            const Element &a = before[i], &b = k.picture[i];
+            if (a.caption != b.caption || a.colour != b.colour || a.fontColour != b.fontColour ||
+                a.visible != b.visible)
+              changed.add(a.bounds());
+          }
+          for (const Rect& r : k.picture.dirty()) repainted.add(r);
+          EXPECT_TRUE(repainted == changed);
+          EXPECT_EQ(repainted.count == 0, changed.count == 0);
+          EXPECT_LT(repainted.count, kPictureArea.width * kPictureArea.height);
         }
       }
     }
