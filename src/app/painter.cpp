@@ -93,8 +93,6 @@ const QFont& PicturePainter::fontFor(const ElementSpec& spec) const {
 
 void PicturePainter::paint(QPainter& painter, const Picture& picture, const QRegion& region,
                            const QPalette& palette) const {
-  painter.save();
-  painter.setClipRegion(region);
   const QColor face = toQColor(clBtnFace, palette);
   for (const QRect& r : region) painter.fillRect(r, face);
   const QRect bounds = region.boundingRect();
@@ -102,59 +100,64 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
     const Element& e = picture[i];
     const Rect& b = e.bounds();
     const QRect box(b.left, b.top, b.width, b.height);
-    if (!e.visible || !bounds.intersects(box) || !region.intersects(box)) continue;
+    if (!e.visible || !bounds.intersects(box)) continue;
+    // Each element is clipped to its own box and to the region. That is
+    // nearly always one rectangle, which the raster engine clips to far
+    // faster than to a region of many.
+    const QRegion clip = region.intersected(box);
+    if (clip.isEmpty()) continue;
+    if (clip.rectCount() == 1)
+      painter.setClipRect(clip.boundingRect());
+    else
+      painter.setClipRegion(clip);
     if (e.kind() == Kind::cap) {
       // A 1-pixel black ring on the outermost pixels around the fill.
       painter.fillRect(box, Qt::black);
       painter.fillRect(box.adjusted(1, 1, -1, -1), toQColor(e.colour, palette));
     } else {
-      drawLabel(painter, i, e, palette);
+      if (!e.spec->transparent) painter.fillRect(box, toQColor(e.colour, palette));
+      if (!e.caption.empty()) {
+        const Laid& laid = laidOut(i, e);
+        painter.setFont(laid.font);
+        painter.setPen(toQColor(e.fontColour, palette));
+        painter.drawStaticText(laid.topLeft, laid.text);
+      }
     }
   }
-  painter.restore();
+  painter.setClipping(false);
 }
 
-void PicturePainter::drawLabel(QPainter& painter, std::size_t index, const Element& e,
-                               const QPalette& palette) const {
-  const Rect& b = e.bounds();
-  const QRect box(b.left, b.top, b.width, b.height);
-  if (!e.spec->transparent) painter.fillRect(box, toQColor(e.colour, palette));
-  if (e.caption.empty()) return;
-
-  const bool standIn = standIns_ && e.spec->fontName == table::kSPIonic && e.caption.size() == 1;
-  Placed placed;
-  if (standIn) {
-    const quint32 key = static_cast<quint32>(index) << 8 | static_cast<unsigned char>(e.caption[0]);
-    auto it = standInCache_.constFind(key);
-    if (it == standInCache_.constEnd()) it = standInCache_.insert(key, placeStandIn(e));
-    placed = *it;
-  } else {
-    placed = place(e);
-  }
-  painter.save();
-  painter.setClipRect(box, Qt::IntersectClip);
-  painter.setFont(placed.font);
-  painter.setPen(toQColor(e.fontColour, palette));
-  painter.drawText(placed.origin, placed.text);
-  painter.restore();
+const PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Element& e) const {
+  const quint32 key = static_cast<quint32>(index) << 8 | static_cast<unsigned char>(e.caption.front());
+  auto it = laid_.find(key);
+  if (it != laid_.end() && it->caption == e.caption) return *it;
+  const auto standIn = standIns_ && e.spec->fontName == table::kSPIonic && e.caption.size() == 1
+                           ? standInFor(e.caption.front())
+                           : std::nullopt;
+  Laid laid = standIn ? layOutStandIn(e, *standIn) : layOut(e, fontFor(*e.spec), latin1(e.caption));
+  laid.caption = e.caption;
+  laid.text.setTextFormat(Qt::PlainText);
+  laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+  laid.text.prepare(QTransform(), laid.font);
+  return *laid_.insert(key, std::move(laid));
 }
 
-// The caption in the label's font, centred by advance width, with the top of
-// the line (ascent, internal leading included) at the top of the box.
-PicturePainter::Placed PicturePainter::place(const Element& e) const {
+// Centred by advance width, with the top of the line (ascent, internal
+// leading included) at the top of the box.
+PicturePainter::Laid PicturePainter::layOut(const Element& e, const QFont& font, const QString& text) {
   const Rect& b = e.bounds();
-  Placed p{fontFor(*e.spec), latin1(e.caption), {}};
-  const QFontMetrics metrics(p.font);
-  p.origin = {b.left + (b.width - metrics.horizontalAdvance(p.text)) / 2, b.top + metrics.ascent()};
-  return p;
+  const int advance = QFontMetrics(font).horizontalAdvance(text);
+  return {{}, font, QPoint(b.left + (b.width - advance) / 2, b.top), QStaticText(text)};
 }
 
-PicturePainter::Placed PicturePainter::placeStandIn(const Element& e) const {
-  const auto standIn = standInFor(e.caption[0]);
-  if (!standIn) return place(e);
-  const Rect& b = e.bounds();
+PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const StandIn& standIn) {
+  const int pixels = -e.spec->fontHeight;
+  QString text = QString::fromUtf8(standIn.text.data(), static_cast<qsizetype>(standIn.text.size()));
+  if (!standIn.mark) return layOut(e, standInFont(pixels), text);
+
   // Several glyph labels reach over a neighbouring key; keep the mark on the
   // part of the box that lies on the label's own cap, inside its ring.
+  const Rect& b = e.bounds();
   QRect room(b.left, b.top, b.width, b.height);
   const std::size_t cap = keyCapOf(static_cast<std::size_t>(e.spec - kElementTable.data()));
   if (cap != kNoIndex) {
@@ -162,16 +165,9 @@ PicturePainter::Placed PicturePainter::placeStandIn(const Element& e) const {
     const QRect inside = room & QRect(c.left + 1, c.top + 1, c.width - 2, c.height - 2);
     if (!inside.isEmpty()) room = inside;
   }
-  const int pixels = -e.spec->fontHeight;
-  Placed p{standInFont(pixels),
-           QString::fromUtf8(standIn->text.data(), static_cast<qsizetype>(standIn->text.size())), {}};
-  if (standIn->mark) {
-    p.origin = fitInk(room, pixels, p.text, p.font);
-  } else {
-    const QFontMetrics metrics(p.font);
-    p.origin = {b.left + (b.width - metrics.horizontalAdvance(p.text)) / 2, b.top + metrics.ascent()};
-  }
-  return p;
+  QFont font;
+  const QPoint baseline = fitInk(room, pixels, text, font);
+  return {{}, font, baseline - QPoint(0, QFontMetrics(font).ascent()), QStaticText(text)};
 }
 
 }  // namespace dovetta

@@ -6,10 +6,13 @@
 #include <QHash>
 #include <QPalette>
 #include <QPoint>
+#include <QRect>
 #include <QRegion>
+#include <QStaticText>
 #include <QString>
 
 #include "picture/picture.h"
+#include "picture/stand_ins.h"
 
 class QPainter;
 
@@ -35,20 +38,22 @@ class PicturePainter {
   const QFont& fontFor(const ElementSpec& spec) const;
 
  private:
-  struct Placed {
+  // A caption laid out once: the top-left of its text line and its shaped glyphs.
+  struct Laid {
+    std::string caption;
     QFont font;
-    QString text;
-    QPoint origin;  // the baseline's start
+    QPoint topLeft;
+    QStaticText text;
   };
 
-  void drawLabel(QPainter& painter, std::size_t index, const Element& e,
-                 const QPalette& palette) const;
-  Placed place(const Element& e) const;
-  Placed placeStandIn(const Element& e) const;
+  const Laid& laidOut(std::size_t index, const Element& e) const;
+  static Laid layOut(const Element& e, const QFont& font, const QString& text);
+  static Laid layOutStandIn(const Element& e, const StandIn& standIn);
 
   QFont spionic13_, spionic21_, sansSerif11_;
   bool standIns_ = false;
-  mutable QHash<quint32, Placed> standInCache_;  // by element and character
+  // By element and first character: switchable labels alternate between two.
+  mutable QHash<quint32, Laid> laid_;
 };
 
 }  // namespace dovetta

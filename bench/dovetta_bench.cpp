@@ -1,0 +1,353 @@
+// Speed of the core and of whole events. Run with ./dev bench.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "app/about.h"
+#include "app/form1.h"
+#include "app/painter.h"
+#include "modifiers/keyboard.h"
+#include "picture/descriptions.h"
+#include "picture/layers.h"
+
+namespace dovetta {
+namespace {
+
+constexpr Point kOnQ{45, 35};
+constexpr Point kOnQToo{47, 38};
+constexpr Point kOnLeftShift{20, 72};
+constexpr Point kOnCaps{20, 55};
+constexpr Point kOnA{50, 54};
+constexpr int kPicturePixels = kPictureArea.width * kPictureArea.height;
+
+PointerEvent move(Point p) { return {PointerEvent::Type::move, p, MouseButton::left}; }
+PointerEvent release(Point p) { return {PointerEvent::Type::release, p, MouseButton::left}; }
+PointerEvent press(Point p) { return {PointerEvent::Type::press, p, MouseButton::left}; }
+
+Keyboard created() {
+  Keyboard k;
+  k.initialise();
+  k.picture.clearDirty();
+  return k;
+}
+
+// The pixels the marked boxes cover, counted once.
+int markedArea(const Picture& p) {
+  std::vector<bool> covered(kPicturePixels);
+  int n = 0;
+  for (const Rect& r : p.dirty())
+    for (int y = r.top; y < r.bottom(); ++y)
+      for (int x = r.left; x < r.right(); ++x)
+        if (!covered[static_cast<std::size_t>(y * kPictureArea.width + x)]) {
+          covered[static_cast<std::size_t>(y * kPictureArea.width + x)] = true;
+          ++n;
+        }
+  return n;
+}
+
+// ---- The core ---------------------------------------------------------
+
+void BM_SetLetterCase(benchmark::State& state) {
+  Keyboard k = created();
+  bool upper = false;
+  for (auto _ : state) {
+    upper = !upper;
+    SetLetterCase(k.picture, upper);
+    k.picture.clearDirty();
+  }
+}
+BENCHMARK(BM_SetLetterCase);
+
+void BM_SetSymbolLayer(benchmark::State& state) {
+  Keyboard k = created();
+  bool shifted = false;
+  for (auto _ : state) {
+    shifted = !shifted;
+    SetSymbolLayer(k.picture, shifted);
+    k.picture.clearDirty();
+  }
+}
+BENCHMARK(BM_SetSymbolLayer);
+
+void BM_HitTestEveryPoint(benchmark::State& state) {
+  const Keyboard k = created();
+  for (auto _ : state) {
+    for (int y = 0; y < kPictureArea.height; ++y)
+      for (int x = 0; x < kPictureArea.width; ++x) benchmark::DoNotOptimize(k.picture.hitTest({x, y}));
+  }
+  state.counters["per_point"] =
+      benchmark::Counter(kPicturePixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HitTestEveryPoint);
+
+void BM_StatusText(benchmark::State& state) {
+  const Keyboard k = created();
+  const Point points[] = {kOnQ, {30, 15}, kOnCaps, {20, 35}, {54, 30}, {100, 150}};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(k.statusText(points[i]));
+    i = (i + 1) % std::size(points);
+  }
+}
+BENCHMARK(BM_StatusText);
+
+// One row of the transition table. Rows that draw nothing repeat as they
+// are; the others start each time from the state the row needs.
+struct RowSetup {
+  int row;
+  HoverZoneKind zone;
+  bool shift, caps;
+  void (Modifiers::*event)();
+};
+const RowSetup kRows[] = {
+    {1, hzNone, false, false, &Modifiers::LabelRightShiftMouseMove},
+    {2, hzNone, true, false, &Modifiers::LabelRightShiftMouseMove},
+    {3, hzCaps, false, false, &Modifiers::LabelRightShiftMouseMove},
+    {4, hzCaps, true, false, &Modifiers::LabelRightShiftMouseMove},
+    {5, hzShift, false, false, &Modifiers::LabelRightShiftMouseMove},
+    {6, hzNone, false, false, &Modifiers::LabelRightShiftMouseUp},
+    {7, hzNone, false, false, &Modifiers::LabelCapsMouseMove},
+    {8, hzNone, false, true, &Modifiers::LabelCapsMouseMove},
+    {9, hzShift, false, false, &Modifiers::LabelCapsMouseMove},
+    {10, hzShift, false, true, &Modifiers::LabelCapsMouseMove},
+    {11, hzCaps, false, false, &Modifiers::LabelCapsMouseMove},
+    {12, hzNone, false, false, &Modifiers::LabelCapsMouseUp},
+    {13, hzShift, false, false, &Modifiers::FormMouseMove},
+    {14, hzCaps, false, false, &Modifiers::FormMouseMove},
+    {15, hzNone, false, false, &Modifiers::FormMouseMove},
+};
+
+void BM_Transition(benchmark::State& state) {
+  const RowSetup& r = kRows[state.range(0) - 1];
+  // Each row runs on a fresh copy of its start state; copies are made a
+  // batch at a time, outside the timing, so the pause costs little per row.
+  constexpr int kBatch = 256;
+  Keyboard start = created();
+  start.modifiers.FShiftOn = r.shift;
+  start.modifiers.FCapsOn = r.caps;
+  std::vector<Keyboard> batch(kBatch, start);
+  // Rows that change nothing need no fresh copies.
+  Keyboard probe = start;
+  HoverZone = r.zone;
+  (probe.modifiers.*r.event)();
+  const bool changes = !probe.picture.dirty().empty() || probe.modifiers.FShiftOn != r.shift ||
+                       probe.modifiers.FCapsOn != r.caps;
+  for (auto _ : state) {
+    for (Keyboard& k : batch) {
+      HoverZone = r.zone;
+      (k.modifiers.*r.event)();
+      k.picture.clearDirty();
+    }
+    if (!changes) continue;
+    state.PauseTiming();
+    for (Keyboard& k : batch) {
+      k.picture = start.picture;
+      k.modifiers.FShiftOn = r.shift;
+      k.modifiers.FCapsOn = r.caps;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["per_row"] =
+      benchmark::Counter(kBatch, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetLabel("row " + std::to_string(r.row));
+}
+BENCHMARK(BM_Transition)->DenseRange(1, 15);
+
+// A move within one key: routed, handled, status text, nothing marked.
+void BM_CoreMoveWithinAKey(benchmark::State& state) {
+  Keyboard k = created();
+  k.handle(move(kOnQ));
+  bool other = false;
+  int marked = 0;
+  for (auto _ : state) {
+    other = !other;
+    const Point p = other ? kOnQToo : kOnQ;
+    k.handle(move(p));
+    benchmark::DoNotOptimize(k.statusText(p));
+    marked += static_cast<int>(k.picture.dirty().size());
+  }
+  state.counters["marked_boxes"] = marked;
+}
+BENCHMARK(BM_CoreMoveWithinAKey);
+
+// ---- Whole events, painted into an offscreen image ---------------------
+
+struct Window {
+  Keyboard k = created();
+  PicturePainter painter;
+  QImage image{kPictureArea.width, kPictureArea.height, QImage::Format_RGB32};
+  QPalette palette;
+
+  // Set-up between timed events: the state changes, nothing is painted.
+  void prepare(const PointerEvent& e) {
+    k.handle(e);
+    k.picture.clearDirty();
+  }
+
+  // Route, handler, status text, then the repaint of what was marked.
+  void event(const PointerEvent& e) {
+    k.handle(e);
+    benchmark::DoNotOptimize(k.statusText(e.pos));
+    if (k.picture.dirty().empty()) return;
+    QRegion region;
+    for (const Rect& r : k.picture.dirty()) region += QRect(r.left, r.top, r.width, r.height);
+    k.picture.clearDirty();
+    QPainter p(&image);
+    painter.paint(p, k.picture, region, palette);
+  }
+};
+
+void BM_EventMoveWithinAKey(benchmark::State& state) {
+  Window w;
+  w.event(move(kOnQ));
+  bool other = false;
+  for (auto _ : state) {
+    other = !other;
+    w.event(move(other ? kOnQToo : kOnQ));
+  }
+}
+BENCHMARK(BM_EventMoveWithinAKey);
+
+void BM_EventShiftPreviewStart(benchmark::State& state) {
+  Window w;
+  w.prepare(move(kOnQ));
+  w.k.handle(move(kOnLeftShift));
+  state.counters["area_fraction"] = static_cast<double>(markedArea(w.k.picture)) / kPicturePixels;
+  w.prepare(move(kOnQ));
+  for (auto _ : state) {
+    w.event(move(kOnLeftShift));
+    state.PauseTiming();
+    w.prepare(move(kOnQ));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_EventShiftPreviewStart);
+
+void BM_EventShiftPreviewEnd(benchmark::State& state) {
+  Window w;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.prepare(move(kOnLeftShift));
+    state.ResumeTiming();
+    w.event(move(kOnA));
+  }
+}
+BENCHMARK(BM_EventShiftPreviewEnd);
+
+// A click on a key whose preview shows: the latched picture is the preview.
+void BM_EventShiftLatch(benchmark::State& state) {
+  Window w;
+  w.prepare(move(kOnLeftShift));
+  for (auto _ : state) {
+    w.event(press(kOnLeftShift));
+    w.event(release(kOnLeftShift));
+    state.PauseTiming();
+    w.prepare(press(kOnLeftShift));
+    w.prepare(release(kOnLeftShift));  // unlatched again
+    w.prepare(move(kOnA));
+    w.prepare(move(kOnLeftShift));  // and previewing
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_EventShiftLatch);
+
+// A click on the latched Shift key: the whole unshifted picture at once.
+void BM_EventShiftUnlatch(benchmark::State& state) {
+  Window w;
+  w.prepare(move(kOnLeftShift));
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.prepare(press(kOnLeftShift));
+    w.prepare(release(kOnLeftShift));  // latched
+    state.ResumeTiming();
+    w.event(press(kOnLeftShift));
+    w.event(release(kOnLeftShift));
+  }
+}
+BENCHMARK(BM_EventShiftUnlatch);
+
+void BM_EventCapsLatch(benchmark::State& state) {
+  Window w;
+  w.prepare(move(kOnCaps));
+  for (auto _ : state) {
+    w.event(press(kOnCaps));
+    w.event(release(kOnCaps));
+    state.PauseTiming();
+    w.prepare(press(kOnCaps));
+    w.prepare(release(kOnCaps));
+    w.prepare(move(kOnA));
+    w.prepare(move(kOnCaps));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_EventCapsLatch);
+
+void BM_EventCapsUnlatch(benchmark::State& state) {
+  Window w;
+  w.prepare(move(kOnCaps));
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.prepare(press(kOnCaps));
+    w.prepare(release(kOnCaps));
+    state.ResumeTiming();
+    w.event(press(kOnCaps));
+    w.event(release(kOnCaps));
+  }
+}
+BENCHMARK(BM_EventCapsUnlatch);
+
+void BM_FullWindowPaint(benchmark::State& state) {
+  Window w;
+  const QRegion all(0, 0, kPictureArea.width, kPictureArea.height);
+  for (auto _ : state) {
+    QPainter p(&w.image);
+    w.painter.paint(p, w.k.picture, all, w.palette);
+  }
+}
+BENCHMARK(BM_FullWindowPaint);
+
+// Painting alone, for the region a Shift preview marks.
+void BM_PaintShiftPreviewRegion(benchmark::State& state) {
+  Window w;
+  w.k.handle(move(kOnQ));
+  w.k.handle(move(kOnLeftShift));
+  QRegion region;
+  for (const Rect& r : w.k.picture.dirty()) region += QRect(r.left, r.top, r.width, r.height);
+  w.k.picture.clearDirty();
+  for (auto _ : state) {
+    QPainter p(&w.image);
+    w.painter.paint(p, w.k.picture, region, w.palette);
+  }
+  state.counters["rects"] = region.rectCount();
+}
+BENCHMARK(BM_PaintShiftPreviewRegion);
+
+// Both windows built, FormCreate run, and the first complete paint.
+void BM_StartUp(benchmark::State& state) {
+  QImage image(kClientArea.width, kClientArea.height, QImage::Format_RGB32);
+  for (auto _ : state) {
+    TForm1 form1;
+    TAboutForm about;
+    form1.setAboutForm(&about);
+    form1.render(&image);
+  }
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace dovetta
+
+int main(int argc, char* argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir config;  // keep the user's settings out of it
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
