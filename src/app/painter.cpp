@@ -86,9 +86,9 @@ PicturePainter::PicturePainter(Glyphs glyphs)
   standIns_ = glyphs == Glyphs::standIns || (glyphs == Glyphs::detect && !installed);
 }
 
-const QFont& PicturePainter::fontFor(const ElementSpec& spec) const {
-  if (spec.fontName == table::kMSSansSerif) return sansSerif11_;
-  return spec.fontHeight == -21 ? spionic21_ : spionic13_;
+const QFont& PicturePainter::fontFor(const ElementRow& row) const {
+  if (row.fontName == table::kMSSansSerif) return sansSerif11_;
+  return row.fontHeight == -21 ? spionic21_ : spionic13_;
 }
 
 void PicturePainter::paint(QPainter& painter, const Picture& picture, const QRegion& region,
@@ -115,7 +115,7 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
       painter.fillRect(box, Qt::black);
       painter.fillRect(box.adjusted(1, 1, -1, -1), toQColor(e.colour, palette));
     } else {
-      if (!e.spec->transparent) painter.fillRect(box, toQColor(e.colour, palette));
+      if (!e.row->transparent) painter.fillRect(box, toQColor(e.colour, palette));
       if (!e.caption.empty()) {
         const Laid& laid = laidOut(i, e);
         painter.setFont(laid.font);
@@ -131,10 +131,10 @@ const PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Ele
   const quint32 key = static_cast<quint32>(index) << 8 | static_cast<unsigned char>(e.caption.front());
   auto it = laid_.find(key);
   if (it != laid_.end() && it->caption == e.caption) return *it;
-  const auto standIn = standIns_ && e.spec->fontName == table::kSPIonic && e.caption.size() == 1
+  const auto standIn = standIns_ && e.row->fontName == table::kSPIonic && e.caption.size() == 1
                            ? standInFor(e.caption.front())
                            : std::nullopt;
-  Laid laid = standIn ? layOutStandIn(e, *standIn) : layOut(e, fontFor(*e.spec), latin1(e.caption));
+  Laid laid = standIn ? layOutStandIn(e, *standIn) : layOut(e, fontFor(*e.row), latin1(e.caption));
   laid.caption = e.caption;
   laid.text.setTextFormat(Qt::PlainText);
   laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
@@ -151,7 +151,7 @@ PicturePainter::Laid PicturePainter::layOut(const Element& e, const QFont& font,
 }
 
 PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const StandIn& standIn) {
-  const int pixels = -e.spec->fontHeight;
+  const int pixels = -e.row->fontHeight;
   QString text = QString::fromUtf8(standIn.text.data(), static_cast<qsizetype>(standIn.text.size()));
   if (!standIn.mark) return layOut(e, standInFont(pixels), text);
 
@@ -159,7 +159,7 @@ PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const Stand
   // part of the box that lies on the label's own cap, inside its ring.
   const Rect& b = e.bounds();
   QRect room(b.left, b.top, b.width, b.height);
-  const std::size_t cap = keyCapOf(static_cast<std::size_t>(e.spec - kElementTable.data()));
+  const std::size_t cap = keyCapOf(static_cast<std::size_t>(e.row - kElementTable.data()));
   if (cap != kNoIndex) {
     const Rect& c = kElementTable[cap].bounds;
     const QRect inside = room & QRect(c.left + 1, c.top + 1, c.width - 2, c.height - 2);

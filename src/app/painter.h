@@ -35,7 +35,7 @@ class PicturePainter {
   void paint(QPainter& painter, const Picture& picture, const QRegion& region,
              const QPalette& palette) const;
 
-  const QFont& fontFor(const ElementSpec& spec) const;
+  const QFont& fontFor(const ElementRow& row) const;
 
  private:
   // A caption laid out once: the top-left of its text line and its shaped glyphs.

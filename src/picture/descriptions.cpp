@@ -129,7 +129,7 @@ std::string_view longestStatusText() {
     consider(l.unshifted);
     consider(l.shifted);
   }
-  for (const ElementSpec& e : kElementTable) consider(e.hint);
+  for (const ElementRow& e : kElementTable) consider(e.hint);
   return longest;
 }
 

@@ -55,7 +55,7 @@ struct Point {
 };
 
 // One row of the element table.
-struct ElementSpec {
+struct ElementRow {
   std::string_view name;
   Kind kind = Kind::cap;
   Rect bounds;
@@ -73,7 +73,7 @@ struct ElementSpec {
 // An element as it stands now. Tag and Hint change nothing on screen; the
 // other mutable fields are drawn, and Picture marks the box when they change.
 struct Element {
-  const ElementSpec* spec = nullptr;
+  const ElementRow* row = nullptr;
   std::string caption;
   Colour colour = clSilver;
   Colour fontColour = clWindowText;
@@ -81,10 +81,10 @@ struct Element {
   std::int32_t tag = 0;
   std::string_view hint;  // only ever one of the program's constant texts
 
-  std::string_view name() const { return spec->name; }
-  Kind kind() const { return spec->kind; }
-  const Rect& bounds() const { return spec->bounds; }
-  bool isLabel() const { return spec->kind == Kind::label; }
+  std::string_view name() const { return row->name; }
+  Kind kind() const { return row->kind; }
+  const Rect& bounds() const { return row->bounds; }
+  bool isLabel() const { return row->kind == Kind::label; }
 };
 
 }  // namespace dovetta

@@ -15,9 +15,9 @@ namespace table {
 constexpr std::string_view kSPIonic = "SPIonic";
 constexpr std::string_view kMSSansSerif = "MS Sans Serif";
 
-constexpr ElementSpec cap(std::string_view name, int l, int t, int w, int h, Colour c,
+constexpr ElementRow cap(std::string_view name, int l, int t, int w, int h, Colour c,
                           Group g = Group::window) {
-  ElementSpec e;
+  ElementRow e;
   e.name = name;
   e.kind = Kind::cap;
   e.bounds = {l, t, w, h};
@@ -26,10 +26,10 @@ constexpr ElementSpec cap(std::string_view name, int l, int t, int w, int h, Col
   return e;
 }
 
-constexpr ElementSpec label(std::string_view name, Rect bounds, Colour c, bool transparent,
+constexpr ElementRow label(std::string_view name, Rect bounds, Colour c, bool transparent,
                             std::string_view caption, std::string_view font, int height,
                             Charset charset, Colour fontColour, Group g) {
-  ElementSpec e;
+  ElementRow e;
   e.name = name;
   e.kind = Kind::label;
   e.bounds = bounds;
@@ -45,14 +45,14 @@ constexpr ElementSpec label(std::string_view name, Rect bounds, Colour c, bool t
 }
 
 // A glyph label in the SPIonic font.
-constexpr ElementSpec glyph(std::string_view name, int l, int t, int w, int h, Colour c,
+constexpr ElementRow glyph(std::string_view name, int l, int t, int w, int h, Colour c,
                             bool transparent, std::string_view caption, int pixels) {
   return label(name, {l, t, w, h}, c, transparent, caption, kSPIonic, -pixels,
                Charset::ANSI_CHARSET, clWindowText, Group::window);
 }
 
 // A plain-text label in MS Sans Serif, 11-pixel characters.
-constexpr ElementSpec text(std::string_view name, int l, int t, int w, int h, Colour c,
+constexpr ElementRow text(std::string_view name, int l, int t, int w, int h, Colour c,
                            bool transparent, std::string_view caption,
                            Group g = Group::window, Colour fontColour = clWindowText,
                            Charset charset = Charset::ANSI_CHARSET) {
@@ -92,24 +92,24 @@ constexpr std::string_view letterHint(char letter) {
                        : std::string_view(kLetterHints.text[letter - 'A'], 6);
 }
 
-constexpr ElementSpec letterCap(std::string_view name, char letter) {
+constexpr ElementRow letterCap(std::string_view name, char letter) {
   const Point o = letterCapOrigin(letter);
-  ElementSpec e = cap(name, o.x, o.y, 18, 18, clSilver);
+  ElementRow e = cap(name, o.x, o.y, 18, 18, clSilver);
   e.hint = letterHint(letter);
   return e;
 }
 
 // Found by the layer operations as "Label" + the capital letter.
-constexpr ElementSpec letterLabel(std::string_view name, char letter) {
+constexpr ElementRow letterLabel(std::string_view name, char letter) {
   const Point o = letterCapOrigin(letter);
-  ElementSpec e = glyph(name, o.x + 1, o.y + 2, 16, 15, clSilver, false,
+  ElementRow e = glyph(name, o.x + 1, o.y + 2, 16, 15, clSilver, false,
                         kSmall.substr(static_cast<std::size_t>(letter - 'A'), 1), 13);
   e.hint = letterHint(letter);
   return e;
 }
 
-constexpr ElementSpec statusBar(std::string_view name, int l, int t, int w, int h) {
-  ElementSpec e;
+constexpr ElementRow statusBar(std::string_view name, int l, int t, int w, int h) {
+  ElementRow e;
   e.name = name;
   e.kind = Kind::statusBar;
   e.bounds = {l, t, w, h};
@@ -125,10 +125,10 @@ constexpr bool O = false;  // opaque
 inline constexpr std::size_t kPictureElementCount = 127;
 inline constexpr std::size_t kStatusBar1 = 127;  // index after the last picture element
 
-inline constexpr std::array<ElementSpec, kPictureElementCount + 1> kElementTable = [] {
+inline constexpr std::array<ElementRow, kPictureElementCount + 1> kElementTable = [] {
   using namespace table;
   const Group W = Group::window;
-  return std::array<ElementSpec, kPictureElementCount + 1>{{
+  return std::array<ElementRow, kPictureElementCount + 1>{{
   //     name                     left top  w    h   colour     transp caption  px
   cap  ("ShapeTilde",               8,   8,  18, 18, clSilver),
   glyph("LabelGraveLo",             9,  10,  16, 15, clSilver,  T,    "`",     13),

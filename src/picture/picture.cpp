@@ -6,7 +6,7 @@ namespace dovetta {
 
 Picture::Picture() {
   for (std::size_t i = 0; i < kElementTable.size(); ++i) {
-    const ElementSpec& s = kElementTable[i];
+    const ElementRow& s = kElementTable[i];
     elements_[i] = Element{&s, std::string(s.caption), s.colour, s.fontColour, true, 0, s.hint};
   }
   dirty_.reserve(64);

@@ -13,21 +13,21 @@ TEST(ElementTable, SpotChecksAgainstTheLayout) {
   ASSERT_NE(periodUp, nullptr);
   EXPECT_EQ(periodUp->bounds(), (Rect{207, 67, 13, 15}));
   EXPECT_EQ(periodUp->colour, clRed);
-  EXPECT_TRUE(periodUp->spec->transparent);
+  EXPECT_TRUE(periodUp->row->transparent);
   EXPECT_EQ(periodUp->caption, ">");
-  EXPECT_EQ(periodUp->spec->fontName, "SPIonic");
-  EXPECT_EQ(periodUp->spec->fontHeight, -13);
+  EXPECT_EQ(periodUp->row->fontName, "SPIonic");
+  EXPECT_EQ(periodUp->row->fontHeight, -13);
 
   const Element* legend = p.find("Label12");
-  EXPECT_EQ(legend->spec->fontName, "MS Sans Serif");
-  EXPECT_EQ(legend->spec->fontHeight, -11);
-  EXPECT_EQ(legend->spec->charset, Charset::DEFAULT_CHARSET);
+  EXPECT_EQ(legend->row->fontName, "MS Sans Serif");
+  EXPECT_EQ(legend->row->fontHeight, -11);
+  EXPECT_EQ(legend->row->charset, Charset::DEFAULT_CHARSET);
   EXPECT_EQ(legend->fontColour, clRed);
   EXPECT_EQ(legend->colour, clBlack);
-  EXPECT_EQ(p.find("Label56")->spec->charset, Charset::ANSI_CHARSET);
+  EXPECT_EQ(p.find("Label56")->row->charset, Charset::ANSI_CHARSET);
 
-  EXPECT_EQ(p.find("ShapeCaps")->spec->group, Group::caps);
-  EXPECT_EQ(p.find("LabelLeftShift")->spec->group, Group::shift);
+  EXPECT_EQ(p.find("ShapeCaps")->row->group, Group::caps);
+  EXPECT_EQ(p.find("LabelLeftShift")->row->group, Group::shift);
   EXPECT_EQ(p.find("Shape42")->bounds(), (Rect{83, 84, 111, 18}));
 }
 
@@ -51,7 +51,7 @@ TEST(ElementTable, LetterKeysFollowTheirRule) {
     EXPECT_EQ(cap->bounds(), r.capBox);
     EXPECT_EQ(cap->colour, clSilver);
     EXPECT_EQ(label->bounds(), (Rect{r.capBox.left + 1, r.capBox.top + 2, 16, 15}));
-    EXPECT_FALSE(label->spec->transparent);
+    EXPECT_FALSE(label->row->transparent);
     EXPECT_EQ(label->caption.size(), 1u);
     EXPECT_EQ(cap->hint, r.hint);
     EXPECT_EQ(label->hint, r.hint);

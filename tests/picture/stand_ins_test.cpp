@@ -18,7 +18,7 @@ std::set<char> spionicCaptionsInAnyLayer() {
       SetLetterCase(p, upper);
       SetSymbolLayer(p, shifted);
       for (std::size_t i = 0; i < kPictureElementCount; ++i)
-        if (p[i].isLabel() && p[i].spec->fontName == table::kSPIonic)
+        if (p[i].isLabel() && p[i].row->fontName == table::kSPIonic)
           for (char c : p[i].caption) codes.insert(c);
     }
   }
