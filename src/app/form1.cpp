@@ -1,5 +1,7 @@
 #include "app/form1.h"
 
+#include <cmath>
+
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -12,10 +14,10 @@
 #include <QVBoxLayout>
 
 #include "app/about.h"
-#include "picture/descriptions.h"
 #include "app/hand_off.h"
 #include "app/picture_widget.h"
 #include "app/placement.h"
+#include "picture/descriptions.h"
 
 namespace dovetta {
 namespace {
@@ -139,7 +141,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::pointerEvent(QWidget* source, QMouseEvent* event) {
-  const QPoint local = event->position().toPoint();
+  // At fractional scales a position falls inside one of the table's pixels;
+  // rounding would move it to the next one.
+  const QPointF at = event->position();
+  const QPoint local(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
   const QPoint client = source->mapTo(this, local);
   PointerEvent e;
   e.pos = {client.x(), client.y()};

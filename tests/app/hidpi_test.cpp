@@ -57,6 +57,11 @@ TEST_F(HiDpi, HitTestingStaysInTableUnits) {
   QWidget* picture = form.pictureWidget();
   mouseMove(picture, {53, 30});  // ShapeQ's right column, in logical pixels
   EXPECT_EQ(form.statusText(), " Q Key");
+  // The right half of that column's device pixels still belongs to it.
+  QMouseEvent half(QEvent::MouseMove, QPointF(53.5, 30.5), picture->mapToGlobal(QPointF(53.5, 30.5)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(picture, &half);
+  EXPECT_EQ(form.statusText(), " Q Key");
   mouseMove(picture, {54, 30});  // the gap
   EXPECT_EQ(form.statusText(), "");
   mouseMove(picture, {20, 72});
