@@ -84,6 +84,8 @@ PicturePainter::PicturePainter(Glyphs glyphs)
   const bool installed =
       QFontInfo(spionic13_).family().compare(latin1(table::kSPIonic), Qt::CaseInsensitive) == 0;
   standIns_ = glyphs == Glyphs::standIns || (glyphs == Glyphs::detect && !installed);
+  sansSerifStandsIn_ =
+      QFontInfo(sansSerif11_).family().compare(latin1(table::kMSSansSerif), Qt::CaseInsensitive) != 0;
 }
 
 const QFont& PicturePainter::fontFor(const ElementRow& row) const {
@@ -134,12 +136,25 @@ const PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Ele
   const auto standIn = standIns_ && e.row->fontName == table::kSPIonic && e.caption.size() == 1
                            ? standInFor(e.caption.front())
                            : std::nullopt;
-  Laid laid = standIn ? layOutStandIn(e, *standIn) : layOut(e, fontFor(*e.row), latin1(e.caption));
+  Laid laid = standIn ? layOutStandIn(e, *standIn) : layOut(e, fitted(e), latin1(e.caption));
   laid.caption = e.caption;
   laid.text.setTextFormat(Qt::PlainText);
   laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
   laid.text.prepare(QTransform(), laid.font);
   return *laid_.insert(key, std::move(laid));
+}
+
+// The label's font. The font that stands in for MS Sans Serif runs wider,
+// and would cut both ends off the longer legend line; there the letters
+// close up a little, as far as 94 %, until the caption fits.
+QFont PicturePainter::fitted(const Element& e) const {
+  QFont font = fontFor(*e.row);
+  if (e.row->fontName != table::kMSSansSerif || !sansSerifStandsIn_) return font;
+  const QString text = latin1(e.caption);
+  for (int percent = 99; percent >= 94 && QFontMetrics(font).horizontalAdvance(text) > e.bounds().width;
+       --percent)
+    font.setLetterSpacing(QFont::PercentageSpacing, percent);
+  return font;
 }
 
 // Centred by advance width, with the top of the line (ascent, internal

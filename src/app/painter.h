@@ -47,11 +47,13 @@ class PicturePainter {
   };
 
   const Laid& laidOut(std::size_t index, const Element& e) const;
+  QFont fitted(const Element& e) const;
   static Laid layOut(const Element& e, const QFont& font, const QString& text);
   static Laid layOutStandIn(const Element& e, const StandIn& standIn);
 
   QFont spionic13_, spionic21_, sansSerif11_;
   bool standIns_ = false;
+  bool sansSerifStandsIn_ = false;
   // By element and first character: switchable labels alternate between two.
   mutable QHash<quint32, Laid> laid_;
 };

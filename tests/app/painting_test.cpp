@@ -73,6 +73,20 @@ TEST_F(Painting, ACaptionLeavesNoInkOutsideItsBox) {
   }
 }
 
+// A caption wider than its box would lose both ends; the legend lines fit.
+TEST_F(Painting, TheLegendLinesAreWhole) {
+  Keyboard k;
+  k.initialise();
+  const QImage image = render(k.picture, PicturePainter());
+  for (const char* name : {"Label11", "Label12"}) {
+    const Rect& b = k.picture.find(name)->bounds();
+    for (int y = b.top; y < b.bottom(); ++y) {
+      EXPECT_EQ(QColor(image.pixel(b.left, y)), QColor(Qt::black)) << name << " left edge, row " << y;
+      EXPECT_EQ(QColor(image.pixel(b.right() - 1, y)), QColor(Qt::black)) << name << " right edge, row " << y;
+    }
+  }
+}
+
 // Stand-ins are drawn in a font that has the glyphs, not in the fallback for SPIonic.
 TEST_F(Painting, StandInsDrawGreekNotLatin) {
   Keyboard k;
