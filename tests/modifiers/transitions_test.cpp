@@ -88,38 +88,44 @@ void send(Modifiers& m, Event e) {
   }
 }
 
-TEST(Transitions, EveryRowOfTheTable) {
-  const HoverZoneKind zones[] = {hzShift, hzCaps, hzNone};
-  for (const Row& row : kRows) {
-    for (HoverZoneKind zone : zones) {
+// Calls fn(row, zone, shift, caps) for every state that a row's conditions
+// admit; "any" stands for both values.
+template <typename Fn>
+void forEveryCase(Fn fn) {
+  for (const Row& row : kRows)
+    for (HoverZoneKind zone : {hzShift, hzCaps, hzNone}) {
       if (!row.anyZone && zone != row.before) continue;
-      for (bool shift : {false, true}) {
+      for (bool shift : {false, true})
         for (bool caps : {false, true}) {
           if (row.shiftOn && *row.shiftOn != shift) continue;
           if (row.capsOn && *row.capsOn != caps) continue;
           SCOPED_TRACE(testing::Message() << "row " << row.number << ", zone " << int(zone)
                                           << ", shift " << shift << ", caps " << caps);
-          Keyboard k;
-          k.initialise();
-          k.modifiers.FShiftOn = shift;
-          k.modifiers.FCapsOn = caps;
-          HoverZone = zone;
-          std::vector<DrawCall> trace;
-          k.modifiers.trace = &trace;
-          send(k.modifiers, row.event);
-
-          const bool shiftAfter = shift != (row.event == Event::releaseShift);
-          const bool capsAfter = caps != (row.event == Event::releaseCaps);
-          std::vector<DrawCall> expected;
-          for (const Call& c : row.calls) expected.push_back({c.op, value(c.arg, shiftAfter, capsAfter)});
-          EXPECT_EQ(trace, expected);
-          EXPECT_EQ(k.modifiers.FShiftOn, shiftAfter);
-          EXPECT_EQ(k.modifiers.FCapsOn, capsAfter);
-          EXPECT_EQ(HoverZone, row.after);
+          fn(row, zone, shift, caps);
         }
-      }
     }
-  }
+}
+
+TEST(Transitions, EveryRowOfTheTable) {
+  forEveryCase([](const Row& row, HoverZoneKind zone, bool shift, bool caps) {
+    Keyboard k;
+    k.initialise();
+    k.modifiers.FShiftOn = shift;
+    k.modifiers.FCapsOn = caps;
+    HoverZone = zone;
+    std::vector<DrawCall> trace;
+    k.modifiers.trace = &trace;
+    send(k.modifiers, row.event);
+
+    const bool shiftAfter = shift != (row.event == Event::releaseShift);
+    const bool capsAfter = caps != (row.event == Event::releaseCaps);
+    std::vector<DrawCall> expected;
+    for (const Call& c : row.calls) expected.push_back({c.op, value(c.arg, shiftAfter, capsAfter)});
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(k.modifiers.FShiftOn, shiftAfter);
+    EXPECT_EQ(k.modifiers.FCapsOn, capsAfter);
+    EXPECT_EQ(HoverZone, row.after);
+  });
 }
 
 // The pixels a set of boxes covers, for comparing regions.
@@ -149,41 +155,29 @@ void drawState(Keyboard& k, HoverZoneKind zone, bool shift, bool caps) {
 }
 
 TEST(Transitions, EachRowRepaintsExactlyTheBoxesItChanged) {
-  const HoverZoneKind zones[] = {hzShift, hzCaps, hzNone};
-  for (const Row& row : kRows) {
-    for (HoverZoneKind zone : zones) {
-      if (!row.anyZone && zone != row.before) continue;
-      for (bool shift : {false, true}) {
-        for (bool caps : {false, true}) {
-          if (row.shiftOn && *row.shiftOn != shift) continue;
-          if (row.capsOn && *row.capsOn != caps) continue;
-          SCOPED_TRACE(testing::Message() << "row " << row.number << ", zone " << int(zone)
-                                          << ", shift " << shift << ", caps " << caps);
-          Keyboard k;
-          k.initialise();
-          k.modifiers.FShiftOn = shift;
-          k.modifiers.FCapsOn = caps;
-          drawState(k, zone, shift, caps);
-          HoverZone = zone;
-          k.picture.clearDirty();
-          const Picture before = k.picture;
-          send(k.modifiers, row.event);
+  forEveryCase([](const Row& row, HoverZoneKind zone, bool shift, bool caps) {
+    Keyboard k;
+    k.initialise();
+    k.modifiers.FShiftOn = shift;
+    k.modifiers.FCapsOn = caps;
+    drawState(k, zone, shift, caps);
+    HoverZone = zone;
+    k.picture.clearDirty();
+    const Picture before = k.picture;
+    send(k.modifiers, row.event);
 
-          Coverage changed, repainted;
-          for (std::size_t i = 0; i < kPictureElementCount; ++i) {
-            const Element &a = before[i], &b = k.picture[i];
-            if (a.caption != b.caption || a.colour != b.colour || a.fontColour != b.fontColour ||
-                a.visible != b.visible)
-              changed.add(a.bounds());
-          }
-          for (const Rect& r : k.picture.dirty()) repainted.add(r);
-          EXPECT_TRUE(repainted == changed);
-          EXPECT_EQ(repainted.count == 0, changed.count == 0);
-          EXPECT_LT(repainted.count, kPictureArea.width * kPictureArea.height);
-        }
-      }
+    Coverage changed, repainted;
+    for (std::size_t i = 0; i < kPictureElementCount; ++i) {
+      const Element &a = before[i], &b = k.picture[i];
+      if (a.caption != b.caption || a.colour != b.colour || a.fontColour != b.fontColour ||
+          a.visible != b.visible)
+        changed.add(a.bounds());
     }
-  }
+    for (const Rect& r : k.picture.dirty()) repainted.add(r);
+    EXPECT_TRUE(repainted == changed);
+    EXPECT_EQ(repainted.count == 0, changed.count == 0);
+    EXPECT_LT(repainted.count, kPictureArea.width * kPictureArea.height);
+  });
 }
 
 TEST(Transitions, TheModifierKeyLooks) {

@@ -99,21 +99,12 @@ TEST(Descriptions, StatusTextOverEachKeyInEachLayer) {
   EXPECT_EQ(statusText(none, kNowhere), "");
 }
 
-// A label belongs to the key whose cap holds the centre of its box.
-std::size_t keyOf(const Picture& p, std::size_t label) {
-  const Rect& b = p[label].bounds();
-  const int cx = b.left + b.width / 2, cy = b.top + b.height / 2;
-  for (std::size_t i = 0; i < kPictureElementCount; ++i)
-    if (p[i].kind() == Kind::cap && p[i].bounds().contains(cx, cy)) return i;
-  return kNoIndex;
-}
-
 TEST(Descriptions, EveryVisiblePartOfAKeyCarriesTheSameText) {
   for (Layer l : {kNone, kShift, kCaps, kBoth}) {
     const Picture p = layer(l);
     for (std::size_t i = 0; i < kPictureElementCount; ++i) {
       if (!p[i].isLabel() || !p[i].visible) continue;
-      const std::size_t key = keyOf(p, i);
+      const std::size_t key = keyCapOf(i);
       ASSERT_NE(key, kNoIndex) << p[i].name();
       EXPECT_EQ(p[i].hint, p[key].hint)
           << p[i].name() << " on " << p[key].name() << ", upper " << l.upper << " shifted " << l.shifted;
