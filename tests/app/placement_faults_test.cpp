@@ -42,6 +42,8 @@ struct Fault {
   const char* closeError;
 };
 
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
 QStringList boxes(const char* text) {
   if (!text) return {};
   return {QApplication::applicationDisplayName() + QStringLiteral(": ") + QString::fromLatin1(text)};
