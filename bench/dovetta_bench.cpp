@@ -192,8 +192,7 @@ struct Window {
     k.handle(e);
     benchmark::DoNotOptimize(k.statusText(e.pos));
     if (k.picture.dirty().empty()) return;
-    QRegion region;
-    for (const Rect& r : k.picture.dirty()) region += QRect(r.left, r.top, r.width, r.height);
+    const QRegion region = markedRegion(k.picture);
     k.picture.clearDirty();
     QPainter p(&image);
     painter.paint(p, k.picture, region, palette);
@@ -314,8 +313,7 @@ void BM_PaintShiftPreviewRegion(benchmark::State& state) {
   Window w;
   w.k.handle(move(kOnQ));
   w.k.handle(move(kOnLeftShift));
-  QRegion region;
-  for (const Rect& r : w.k.picture.dirty()) region += QRect(r.left, r.top, r.width, r.height);
+  const QRegion region = markedRegion(w.k.picture);
   w.k.picture.clearDirty();
   for (auto _ : state) {
     QPainter p(&w.image);

@@ -76,6 +76,12 @@ QColor toQColor(Colour c, const QPalette& palette) {
   return {};
 }
 
+QRegion markedRegion(const Picture& picture) {
+  QRegion region;
+  for (const Rect& r : picture.dirty()) region += QRect(r.left, r.top, r.width, r.height);
+  return region;
+}
+
 PicturePainter::PicturePainter(Glyphs glyphs)
     : spionic13_(makeFont(table::kSPIonic, -13)),
       spionic21_(makeFont(table::kSPIonic, -21)),

@@ -20,6 +20,9 @@ namespace dovetta {
 
 QColor toQColor(Colour c, const QPalette& palette);
 
+// The boxes the picture has marked since it was last cleared, as one region.
+QRegion markedRegion(const Picture& picture);
+
 class PicturePainter {
  public:
   // Where the glyphs of SPIonic captions come from: the font when it is
@@ -28,7 +31,6 @@ class PicturePainter {
 
   explicit PicturePainter(Glyphs glyphs = Glyphs::detect);
 
-  bool usesStandIns() const { return standIns_; }
 
   // Fills the region with the button-face colour, then draws every visible
   // element that meets it, in creation order, each clipped to its own box.

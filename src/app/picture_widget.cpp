@@ -32,8 +32,7 @@ QSize PictureWidget::sizeHint() const { return {kPictureArea.width, kPictureArea
 
 void PictureWidget::repaintMarked(Picture& picture) {
   if (picture.dirty().empty()) return;
-  QRegion region;
-  for (const Rect& r : picture.dirty()) region += QRect(r.left, r.top, r.width, r.height);
+  const QRegion region = markedRegion(picture);
   picture.clearDirty();
   update(region);
 }

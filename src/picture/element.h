@@ -42,9 +42,6 @@ struct Rect {
   constexpr bool contains(int x, int y) const {
     return left <= x && x < right() && top <= y && y < bottom();
   }
-  constexpr bool intersects(const Rect& o) const {
-    return left < o.right() && o.left < right() && top < o.bottom() && o.top < bottom();
-  }
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 
