@@ -192,7 +192,7 @@ struct Window {
     k.handle(e);
     benchmark::DoNotOptimize(k.statusText(e.pos));
     if (k.picture.dirty().empty()) return;
-    const QRegion region = markedRegion(k.picture);
+    const QRegion region = painter.markedRegion(k.picture);
     k.picture.clearDirty();
     QPainter p(&image);
     painter.paint(p, k.picture, region, palette);
@@ -313,7 +313,7 @@ void BM_PaintShiftPreviewRegion(benchmark::State& state) {
   Window w;
   w.k.handle(move(kOnQ));
   w.k.handle(move(kOnLeftShift));
-  const QRegion region = markedRegion(w.k.picture);
+  const QRegion region = w.painter.markedRegion(w.k.picture);
   w.k.picture.clearDirty();
   for (auto _ : state) {
     QPainter p(&w.image);

@@ -1,5 +1,7 @@
 #include "app/painter.h"
 
+#include <cmath>
+
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
@@ -17,10 +19,27 @@ QFont makeFont(std::string_view family, int height) {
   return f;
 }
 
-// DejaVu Sans covers Greek Extended and the combining diacritics.
+// DejaVu Sans covers Greek Extended for the letters. The marks come from
+// DejaVu Serif, whose breathings have the comma shapes of Greek type.
 QFont standInFont(int pixels) {
   QFont f(QStringLiteral("DejaVu Sans"));
   f.setPixelSize(pixels);
+  return f;
+}
+
+// One size for every mark, whatever its label's own: larger than the
+// captions, so that a breathing or an accent is more than a speck, yet
+// small enough that the widest mark fits inside a letter-sized cap.
+constexpr int kMarkPixels = 32;
+
+// The outline of a mark is widened by this much, in the table's pixels.
+constexpr qreal kMarkThickening = 0.6;
+// Keeps a mark off its cap's ring.
+constexpr qreal kMarkMargin = 1;
+
+QFont markFont() {
+  QFont f(QStringLiteral("DejaVu Serif"));
+  f.setPixelSize(kMarkPixels);
   return f;
 }
 
@@ -28,35 +47,19 @@ QString latin1(std::string_view s) {
   return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// The ink of shaped text, combining marks included (tightBoundingRect
-// leaves them out), relative to the start of the baseline.
-QRectF inkOf(const QString& text, const QFont& font) {
-  QPainterPath path;
-  path.addText(0, 0, font, text);
-  return path.boundingRect();
+QRect toQRect(const Rect& r) { return {r.left, r.top, r.width, r.height}; }
+
+// Inside the ring of the cap a label lies on; empty for a label on no cap.
+QRect capInterior(std::size_t label) {
+  const std::size_t cap = keyCapOf(label);
+  return cap == kNoIndex ? QRect() : toQRect(kElementTable[cap].bounds).adjusted(1, 1, -1, -1);
 }
 
-// Places a mark so that all its ink lies inside `room`, centred, at the
-// largest size up to the caption's own. Where even a small dotted circle
-// would not fit, the marks go without it.
-QPoint fitInk(const QRect& room, int pixels, QString& text, QFont& font) {
-  constexpr int kSmallest = 7;
-  const QString alone = text.mid(1);  // without the dotted circle
-  const QString candidates[] = {text, alone};
-  for (const QString& candidate : candidates) {
-    for (int px = pixels; px >= kSmallest; --px) {
-      font = standInFont(px);
-      const QRectF ink = inkOf(candidate, font);
-      const bool last = &candidate == &candidates[1] && px == kSmallest;
-      if ((ink.width() <= room.width() && ink.height() <= room.height()) || last) {
-        text = candidate;
-        return QPointF(room.left() + (room.width() - ink.width()) / 2 - ink.left(),
-                       room.top() + (room.height() - ink.height()) / 2 - ink.top())
-            .toPoint();
-      }
-    }
-  }
-  return room.topLeft();
+// A glyph label that can show a mark: every SPIonic label but the letters.
+bool mayShowMark(const ElementRow& row) {
+  const char c = row.caption.empty() ? '\0' : row.caption.front();
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return row.kind == Kind::label && row.fontName == table::kSPIonic && !letter;
 }
 
 }  // namespace
@@ -76,11 +79,6 @@ QColor toQColor(Colour c, const QPalette& palette) {
   return {};
 }
 
-QRegion markedRegion(const Picture& picture) {
-  QRegion region;
-  for (const Rect& r : picture.dirty()) region += QRect(r.left, r.top, r.width, r.height);
-  return region;
-}
 
 PicturePainter::PicturePainter(Glyphs glyphs)
     : spionic13_(makeFont(table::kSPIonic, -13)),
@@ -92,6 +90,26 @@ PicturePainter::PicturePainter(Glyphs glyphs)
   standIns_ = glyphs == Glyphs::standIns || (glyphs == Glyphs::detect && !installed);
   sansSerifStandsIn_ =
       QFontInfo(sansSerif11_).family().compare(latin1(table::kMSSansSerif), Qt::CaseInsensitive) != 0;
+  for (std::size_t i = 0; i < kPictureElementCount; ++i) {
+    const QRect box = toQRect(kElementTable[i].bounds);
+    drawn_[i] = box;
+    if (standIns_ && mayShowMark(kElementTable[i])) {
+      drawn_[i] |= capInterior(i);
+      spread_.push_back({box, capInterior(i)});
+    }
+  }
+}
+
+QRegion PicturePainter::markedRegion(const Picture& picture) const {
+  QRegion region;
+  for (const Rect& r : picture.dirty()) {
+    const QRect box = toQRect(r);
+    region += box;
+    // A mark drawn across its cap leaves ink outside its label's box.
+    for (const auto& [label, cap] : spread_)
+      if (label == box) region += cap;
+  }
+  return region;
 }
 
 const QFont& PicturePainter::fontFor(const ElementRow& row) const {
@@ -106,33 +124,44 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
   const QRect bounds = region.boundingRect();
   for (std::size_t i = 0; i < kPictureElementCount; ++i) {
     const Element& e = picture[i];
-    const Rect& b = e.bounds();
-    const QRect box(b.left, b.top, b.width, b.height);
-    if (!e.visible || !bounds.intersects(box)) continue;
-    // Each element is clipped to its own box and to the region. That is
-    // nearly always one rectangle, which the raster engine clips to far
-    // faster than to a region of many.
-    const QRegion clip = region.intersected(box);
-    if (clip.isEmpty()) continue;
-    if (clip.rectCount() == 1)
-      painter.setClipRect(clip.boundingRect());
-    else
-      painter.setClipRegion(clip);
+    const QRect box = toQRect(e.bounds());
+    if (!e.visible || !bounds.intersects(drawn_[i])) continue;
     if (e.kind() == Kind::cap) {
+      if (!clipTo(painter, region, box)) continue;
       // A 1-pixel black ring on the outermost pixels around the fill.
       painter.fillRect(box, Qt::black);
       painter.fillRect(box.adjusted(1, 1, -1, -1), toQColor(e.colour, palette));
     } else {
-      if (!e.row->transparent) painter.fillRect(box, toQColor(e.colour, palette));
-      if (!e.caption.empty()) {
-        const Laid& laid = laidOut(i, e);
-        painter.setFont(laid.font);
-        painter.setPen(toQColor(e.fontColour, palette));
-        painter.drawStaticText(laid.topLeft, laid.text);
+      if (!e.row->transparent && clipTo(painter, region, box))
+        painter.fillRect(box, toQColor(e.colour, palette));
+      if (e.caption.empty()) continue;
+      const Laid& laid = laidOut(i, e);
+      if (!clipTo(painter, region, laid.room)) continue;
+      if (!laid.mark.isEmpty()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(laid.mark, toQColor(e.fontColour, palette));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        continue;
       }
+      painter.setFont(laid.font);
+      painter.setPen(toQColor(e.fontColour, palette));
+      painter.drawStaticText(laid.topLeft, laid.text);
     }
   }
   painter.setClipping(false);
+}
+
+// Each element is clipped to its own box and to the region. That is nearly
+// always one rectangle, which the raster engine clips to far faster than to
+// a region of many. False when nothing of the box is to be drawn.
+bool PicturePainter::clipTo(QPainter& painter, const QRegion& region, const QRect& box) {
+  const QRegion clip = region.intersected(box);
+  if (clip.isEmpty()) return false;
+  if (clip.rectCount() == 1)
+    painter.setClipRect(clip.boundingRect());
+  else
+    painter.setClipRegion(clip);
+  return true;
 }
 
 const PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Element& e) const {
@@ -166,29 +195,45 @@ QFont PicturePainter::fitted(const Element& e) const {
 // Centred by advance width, with the top of the line (ascent, internal
 // leading included) at the top of the box.
 PicturePainter::Laid PicturePainter::layOut(const Element& e, const QFont& font, const QString& text) {
-  const Rect& b = e.bounds();
+  const QRect box = toQRect(e.bounds());
   const int advance = QFontMetrics(font).horizontalAdvance(text);
-  return {{}, font, QPoint(b.left + (b.width - advance) / 2, b.top), QStaticText(text)};
+  return {{}, font, QPoint(box.left() + (box.width() - advance) / 2, box.top()), QStaticText(text), box, {}};
 }
 
+// A mark's box was cut to the legacy font's metrics, which no stand-in
+// shares, so the mark takes the whole inside of its own cap instead. It is
+// drawn as an outline, thickened a little so that a thin line such as the
+// macron keeps three pixels of ink at 100 %, and its ink is centred there,
+// or kept to the top or bottom. Letters keep the rules of their box.
 PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const StandIn& standIn) {
-  const int pixels = -e.row->fontHeight;
-  QString text = QString::fromUtf8(standIn.text.data(), static_cast<qsizetype>(standIn.text.size()));
-  if (!standIn.mark) return layOut(e, standInFont(pixels), text);
+  const QString text = QString::fromUtf8(standIn.text.data(), static_cast<qsizetype>(standIn.text.size()));
+  if (!standIn.mark) return layOut(e, standInFont(-e.row->fontHeight), text);
+  QRect room = capInterior(static_cast<std::size_t>(e.row - kElementTable.data()));
+  if (room.isEmpty()) room = toQRect(e.bounds());
+  const QFont font = markFont();
+  QPainterPath path;
+  path.addText(0, 0, font, text);
+  QPainterPathStroker thicken;
+  thicken.setWidth(kMarkThickening);
+  thicken.setJoinStyle(Qt::RoundJoin);
+  thicken.setCapStyle(Qt::RoundCap);
+  path = path.united(thicken.createStroke(path));
 
-  // Several glyph labels reach over a neighbouring key; keep the mark on the
-  // part of the box that lies on the label's own cap, inside its ring.
-  const Rect& b = e.bounds();
-  QRect room(b.left, b.top, b.width, b.height);
-  const std::size_t cap = keyCapOf(static_cast<std::size_t>(e.row - kElementTable.data()));
-  if (cap != kNoIndex) {
-    const Rect& c = kElementTable[cap].bounds;
-    const QRect inside = room & QRect(c.left + 1, c.top + 1, c.width - 2, c.height - 2);
-    if (!inside.isEmpty()) room = inside;
+  const QRectF inside = QRectF(room).adjusted(kMarkMargin, kMarkMargin, -kMarkMargin, -kMarkMargin);
+  if (standIn.place == Place::across) {
+    const qreal wide = path.boundingRect().width();
+    path = QTransform::fromScale(inside.width() / wide, 1).map(path);
   }
-  QFont font;
-  const QPoint baseline = fitInk(room, pixels, text, font);
-  return {{}, font, baseline - QPoint(0, QFontMetrics(font).ascent()), QStaticText(text)};
+  const QRectF ink = path.boundingRect();
+  qreal top = inside.top() + (inside.height() - ink.height()) / 2;
+  if (standIn.place == Place::across) top = inside.top();
+  if (standIn.place == Place::low) top = inside.bottom() - ink.height();
+  // On whole pixels, so that a line's edges are sharp at every whole scale.
+  const qreal left = std::round(inside.left() + (inside.width() - ink.width()) / 2);
+  path.translate(left - ink.left(), std::round(top) - ink.top());
+  Laid laid{{}, font, room.topLeft(), QStaticText(), room, {}};
+  laid.mark = path;
+  return laid;
 }
 
 }  // namespace dovetta

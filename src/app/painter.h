@@ -1,9 +1,14 @@
 #pragma once
 // Draws the picture's elements into a QPainter in the table's 96-dpi units.
 
+#include <array>
+#include <utility>
+#include <vector>
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QPainterPath>
 #include <QPalette>
 #include <QPoint>
 #include <QRect>
@@ -19,9 +24,6 @@ class QPainter;
 namespace dovetta {
 
 QColor toQColor(Colour c, const QPalette& palette);
-
-// The boxes the picture has marked since it was last cleared, as one region.
-QRegion markedRegion(const Picture& picture);
 
 class PicturePainter {
  public:
@@ -39,23 +41,36 @@ class PicturePainter {
 
   const QFont& fontFor(const ElementRow& row) const;
 
+  // What the boxes the picture has marked since it was last cleared cover
+  // on screen, as one region: with the stand-ins, a mark's whole cap.
+  QRegion markedRegion(const Picture& picture) const;
+
  private:
-  // A caption laid out once: the top-left of its text line and its shaped glyphs.
+  // A caption laid out once: the top-left of its text line, its shaped
+  // glyphs, and the box its ink is clipped to.
   struct Laid {
     std::string caption;
     QFont font;
     QPoint topLeft;
     QStaticText text;
+    QRect room;
+    QPainterPath mark;  // a stand-in mark, drawn as an outline instead of the text
   };
 
   const Laid& laidOut(std::size_t index, const Element& e) const;
   QFont fitted(const Element& e) const;
   static Laid layOut(const Element& e, const QFont& font, const QString& text);
   static Laid layOutStandIn(const Element& e, const StandIn& standIn);
+  static bool clipTo(QPainter& painter, const QRegion& region, const QRect& box);
 
   QFont spionic13_, spionic21_, sansSerif11_;
   bool standIns_ = false;
   bool sansSerifStandsIn_ = false;
+  // By element, the bounds of all that its drawing can cover.
+  std::array<QRect, kPictureElementCount> drawn_;
+  // The boxes of labels that may draw a mark across their cap, with the
+  // inside of that cap.
+  std::vector<std::pair<QRect, QRect>> spread_;
   // By element and first character: switchable labels alternate between two.
   mutable QHash<quint32, Laid> laid_;
 };

@@ -32,7 +32,7 @@ QSize PictureWidget::sizeHint() const { return {kPictureArea.width, kPictureArea
 
 void PictureWidget::repaintMarked(Picture& picture) {
   if (picture.dirty().empty()) return;
-  const QRegion region = markedRegion(picture);
+  const QRegion region = painter_.markedRegion(picture);
   picture.clearDirty();
   update(region);
 }

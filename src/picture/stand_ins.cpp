@@ -6,14 +6,15 @@ namespace {
 constexpr bool L = false;  // a letter or punctuation
 constexpr bool M = true;   // a mark
 
-// Combining marks, after U+25CC DOTTED CIRCLE.
-#define CIRCLE "\u25CC"
-#define SMOOTH "\u0313"
-#define ROUGH "\u0314"
-#define ACUTE "\u0301"
-#define GRAVE "\u0300"
-#define CIRCUMFLEX "\u0342"
-#define DIERESIS "\u0308"
+// The marks in their spacing forms, so that the parts of a breathing with
+// an accent stand side by side rather than stacked on one spot.
+#define PSILI "\u1FBF"
+#define DASIA "\u1FFE"
+#define OXIA "\u1FFD"
+#define VARIA "\u1FEF"
+#define PERISPOMENI "\u1FC0"
+#define DIAERESIS "\u00A8"
+#define MACRON "\u00AF"
 
 constexpr StandIn kStandIns[] = {
     // Letters, after the font's keyboard map.
@@ -35,28 +36,30 @@ constexpr StandIn kStandIns[] = {
 
     // Breathings and accents. The digit and bracket keys keep their caption
     // in both layers, where only the cap colour tells narrow from wide.
-    {'1', CIRCLE SMOOTH ACUTE, M},
-    {'2', CIRCLE SMOOTH GRAVE, M},
-    {'3', CIRCLE ROUGH ACUTE, M},
-    {'4', CIRCLE ROUGH GRAVE, M},
-    {'5', CIRCLE DIERESIS ACUTE, M},
-    {'6', CIRCLE DIERESIS GRAVE, M},
-    {'9', CIRCLE ROUGH, M},
-    {'0', CIRCLE SMOOTH, M},
-    {'[', CIRCLE ROUGH CIRCUMFLEX, M},
-    {']', CIRCLE SMOOTH CIRCUMFLEX, M},
-    {'=', CIRCLE CIRCUMFLEX, M},   // narrow
-    {'~', CIRCLE CIRCUMFLEX, M},   // wide
-    {'+', CIRCLE DIERESIS, M},     // narrow
-    {'"', CIRCLE DIERESIS, M},     // wide
-    {'/', CIRCLE ACUTE, M},
-    {'\\', CIRCLE GRAVE, M},      // narrow
-    {'_', CIRCLE GRAVE, M},        // wide
-    {'|', CIRCLE "\u0345", M},     // iota subscript
-    {'<', CIRCLE "\u0304", M},     // macron, narrow
-    {'>', CIRCLE "\u0304", M},     // macron, wide
-    {'?', CIRCLE "\u0323", M},     // sub-linear dot
-    {'8', CIRCLE "\u0305", M},     // overline for nomina sacra
+    {'1', "\u1FCE", M},        // psili and oxia
+    {'2', "\u1FCD", M},        // psili and varia
+    {'3', "\u1FDE", M},        // dasia and oxia
+    {'4', "\u1FDD", M},        // dasia and varia
+    {'5', "\u1FEE", M},        // dialytika and oxia
+    {'6', "\u1FED", M},        // dialytika and varia
+    {'9', DASIA, M},
+    {'0', PSILI, M},
+    {'[', "\u1FDF", M},        // dasia and perispomeni
+    {']', "\u1FCF", M},        // psili and perispomeni
+    {'=', PERISPOMENI, M},     // narrow
+    {'~', PERISPOMENI, M},     // wide
+    {'+', DIAERESIS, M},       // narrow
+    {'"', DIAERESIS, M},       // wide
+    {'/', OXIA, M},
+    {'\\', VARIA, M},          // narrow
+    {'_', VARIA, M},           // wide
+    {'|', "\u037A", M, Place::low},  // ypogegrammeni, the spacing iota subscript
+    {'<', MACRON, M},          // narrow
+    {'>', MACRON, M},          // wide
+    {'?', "\u00A0\u0323", M, Place::low},  // sub-linear dot: no spacing form, so on a no-break space
+    // The overline for nomina sacra, drawn as a macron stretched across:
+    // the fonts' own overlines are hairlines.
+    {'8', MACRON, M, Place::across},
 
     // Punctuation.
     {';', "\u037E", L},  // Greek question mark

@@ -1,6 +1,7 @@
 // The painting code, rendered offscreen, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -44,29 +45,38 @@ TEST_F(Painting, TheBaseLayerOnScreen) {
   EXPECT_EQ(rgb(266, 28), QColor(Qt::yellow)) << "backslash cap";
 }
 
-// A 21-pixel line in a short box shows only the box's band of it, and a
-// Greek stand-in lies wholly inside the box as well.
-TEST_F(Painting, ACaptionLeavesNoInkOutsideItsBox) {
+QRect toQRect(const Rect& r) { return {r.left, r.top, r.width, r.height}; }
+
+// Inside the ring of the key cap a label lies on.
+QRect capInterior(std::size_t label) {
+  return toQRect(kElementTable[keyCapOf(label)].bounds).adjusted(1, 1, -1, -1);
+}
+
+// With the font, a 21-pixel line in a short box shows only the box's band of
+// it, and a Greek letter lies wholly inside its box as well. A stand-in mark
+// may use its whole cap, but never the ring or anything beyond.
+TEST_F(Painting, ACaptionLeavesNoInkOutsideItsRoom) {
   Keyboard k;
   k.initialise();
   for (auto glyphs : {PicturePainter::Glyphs::font, PicturePainter::Glyphs::standIns}) {
+    const bool standIns = glyphs == PicturePainter::Glyphs::standIns;
     const PicturePainter painter(glyphs);
     for (const char* name : {"Label9", "Label0", "LabelGraveLo", "LabelQ", "LabelBackSlash"}) {
-      SCOPED_TRACE(testing::Message() << name << (glyphs == PicturePainter::Glyphs::font ? " font" : " stand-in"));
+      SCOPED_TRACE(testing::Message() << name << (standIns ? " stand-in" : " font"));
       const std::size_t i = indexOf(name);
+      const bool mark = standIns && std::string_view(name) != "LabelGraveLo" && std::string_view(name) != "LabelQ";
       Picture without = k.picture;
       without.setVisible(i, false);
       const QImage shown = render(k.picture, painter);
       const QImage hidden = render(without, painter);
-      const Rect& b = k.picture[i].bounds();
-      const QRect box(b.left, b.top, b.width, b.height);
+      const QRect room = mark ? capInterior(i) : toQRect(k.picture[i].bounds());
       int inside = 0, outside = 0;
       for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
-          if (shown.pixel(x, y) != hidden.pixel(x, y)) ++(box.contains(x, y) ? inside : outside);
+          if (shown.pixel(x, y) != hidden.pixel(x, y)) ++(room.contains(x, y) ? inside : outside);
       EXPECT_EQ(outside, 0);
       // Without the font, a 4-pixel band may hold no ink of a Latin "9".
-      if (glyphs == PicturePainter::Glyphs::standIns || std::string_view(name) != "Label9") {
+      if (standIns || std::string_view(name) != "Label9") {
         EXPECT_GT(inside, 0) << "the caption has ink";
       }
     }
@@ -136,12 +146,19 @@ TEST_F(Painting, AnEventRepaintsTheBoxesItChangedAndNothingElse) {
   mouseMove(picture, {20, 72});  // onto the left Shift key: the preview
   QApplication::processEvents();
   const Picture& after = form.keyboard().picture;
+  // A stand-in mark is drawn across its whole cap, so a change to its label
+  // repaints the cap's inside too.
+  const bool standIns = QFontInfo(QFont(QStringLiteral("SPIonic"))).family() != QStringLiteral("SPIonic");
   QRegion changed;
   for (std::size_t i = 0; i < kPictureElementCount; ++i) {
     const Element &a = before[i], &b = after[i];
-    if (a.caption != b.caption || a.colour != b.colour || a.fontColour != b.fontColour ||
-        a.visible != b.visible)
-      changed += QRect(a.bounds().left, a.bounds().top, a.bounds().width, a.bounds().height);
+    if (a.caption == b.caption && a.colour == b.colour && a.fontColour == b.fontColour &&
+        a.visible == b.visible)
+      continue;
+    changed += toQRect(a.bounds());
+    if (!standIns || !a.isLabel() || a.row->fontName != table::kSPIonic) continue;
+    const char c = a.row->caption.front();
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) changed += capInterior(i);
   }
   EXPECT_FALSE(changed.isEmpty());
   EXPECT_EQ(spy.painted, changed);

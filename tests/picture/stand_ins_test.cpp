@@ -36,6 +36,25 @@ TEST(StandIns, EveryCaptionOfEveryLayerHasOne) {
     }
 }
 
+// A combining mark at the start would need a carrier, and several in a row
+// stack on one spot: each mark is one spacing character, or one combining
+// mark on a no-break space.
+TEST(StandIns, MarksAreSpacingForms) {
+  for (char c : spionicCaptionsInAnyLayer()) {
+    const auto s = standInFor(c);
+    if (!s || !s->mark) continue;
+    const std::u8string_view t(reinterpret_cast<const char8_t*>(s->text.data()), s->text.size());
+    EXPECT_EQ(t.find(u8"\u25CC"), std::u8string_view::npos) << "dotted circle on '" << c << "'";
+    const bool combiningFirst = t.size() >= 2 && t[0] == 0xCC;  // U+0300..U+033F
+    EXPECT_FALSE(combiningFirst) << c;
+    if (t.starts_with(u8"\u00A0")) {
+      EXPECT_EQ(t.size(), 4u) << "one combining mark on the no-break space, '" << c << "'";
+    } else {
+      EXPECT_LE(t.size(), 3u) << "one spacing character, '" << c << "'";
+    }
+  }
+}
+
 TEST(StandIns, SpotChecks) {
   struct Case { char code; const char* text; bool mark; };
   const Case cases[] = {
@@ -45,10 +64,10 @@ TEST(StandIns, SpotChecks) {
       {'`', "\u03E1", false},            // sampi
       {'v', "\u03DD", false},            // digamma
       {';', "\u037E", false},            // Greek question mark
-      {'1', "\u25CC\u0313\u0301", true}, // smooth breathing + acute
-      {'|', "\u25CC\u0345", true},       // iota subscript
-      {'<', "\u25CC\u0304", true},
-      {'>', "\u25CC\u0304", true},       // wide and narrow alike
+      {'1', "\u1FCE", true},             // smooth breathing + acute, side by side
+      {'|', "\u037A", true},             // iota subscript
+      {'<', "\u00AF", true},
+      {'>', "\u00AF", true},             // wide and narrow alike
   };
   for (const Case& c : cases) {
     const auto s = standInFor(c.code);
