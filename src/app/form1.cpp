@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -75,11 +76,7 @@ TForm1::TForm1(QWidget* parent)
   item("AboutDovetta1", QStringLiteral("About Dovetta"), &TForm1::AboutDovetta1Click);
   // The entries have no descriptions: highlighting one empties the bar.
   connect(PopupMenu1, &QMenu::hovered, StatusBar1, &QStatusBar::clearMessage);
-  connect(PopupMenu1, &QMenu::aboutToHide, this, [this] {
-    const QPoint at = mapFromGlobal(QCursor::pos());
-    pointer_ = rect().contains(at) ? std::optional<Point>(Point{at.x(), at.y()}) : std::nullopt;
-    refreshStatus();
-  });
+  connect(PopupMenu1, &QMenu::aboutToHide, this, &TForm1::describePointer);
 
   FormCreate();
 }
@@ -165,6 +162,7 @@ void TForm1::pointerEvent(QWidget* source, QMouseEvent* event) {
     if (!button) return;
     e.button = *button;
   }
+  e.leftButtonUp = !(event->buttons() & Qt::LeftButton);
 
   const ElementId receiver = keyboard_.handle(e);
   pointer_ = kClientArea.contains(e.pos.x, e.pos.y) ? std::optional<Point>(e.pos) : std::nullopt;
@@ -180,11 +178,40 @@ void TForm1::pointerEvent(QWidget* source, QMouseEvent* event) {
 }
 
 void TForm1::leaveEvent(QEvent* event) {
+  // The menu's grab reaches the window as a leave; the bar keeps its text
+  // until an entry is highlighted.
+  if (PopupMenu1->isVisible()) return QWidget::leaveEvent(event);
+  // Without the left button held, no release of a capture will come here.
+  if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) keyboard_.router.endCapture();
   // The bar describes only what is under the pointer; outside it is empty.
   // A preview that is showing stays until the pointer moves inside again.
   pointer_.reset();
   refreshStatus();
   QWidget::leaveEvent(event);
+}
+
+void TForm1::enterEvent(QEnterEvent* event) {
+  describeAt(event->position().toPoint());
+  QWidget::enterEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  describePointer();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) keyboard_.router.endCapture();
+  QWidget::changeEvent(event);
+}
+
+// The bar names what lies under a still pointer too, as the window appears
+// or a menu or box closes over it. Only a move starts a preview.
+void TForm1::describePointer() { describeAt(mapFromGlobal(QCursor::pos())); }
+
+void TForm1::describeAt(QPoint client) {
+  pointer_ = rect().contains(client) ? std::optional<Point>(Point{client.x(), client.y()}) : std::nullopt;
+  refreshStatus();
 }
 
 void TForm1::refreshStatus() {
@@ -217,7 +244,9 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::openContextMenu(QPoint globalPos) {
-  if (!PopupMenu1->isVisible()) PopupMenu1->popup(globalPos);
+  if (PopupMenu1->isVisible()) return;
+  keyboard_.router.endCapture();  // the menu takes the pointer, and any release
+  PopupMenu1->popup(globalPos);
 }
 
 void TForm1::Minimize1Click() { showMinimized(); }
@@ -225,7 +254,10 @@ void TForm1::Minimize1Click() { showMinimized(); }
 void TForm1::Contactauthor1Click() { ContactAuthor(); }
 
 void TForm1::AboutDovetta1Click() {
-  if (AboutForm) AboutForm->ShowModal();
+  if (!AboutForm) return;
+  keyboard_.router.endCapture();
+  AboutForm->ShowModal();
+  describePointer();
 }
 
 }  // namespace dovetta

@@ -43,6 +43,9 @@ class TForm1 : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -53,6 +56,8 @@ class TForm1 : public QWidget {
   void FormClose();
   void pointerEvent(QWidget* source, QMouseEvent* event);
   void refreshStatus();
+  void describePointer();
+  void describeAt(QPoint client);
   void fitStatusFont();
   void openContextMenu(QPoint globalPos);
 

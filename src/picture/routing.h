@@ -1,7 +1,9 @@
 #pragma once
 // Which element receives a pointer event: the one under the pointer, except
 // that a left-button press captures the pointer for its element (or the bare
-// window) until the left button is released.
+// window) until the left button is released. A release can be lost, to a
+// menu or another window that took the pointer; a move or press that comes
+// with the left button up ends the capture, and so does endCapture().
 
 #include <optional>
 
@@ -16,6 +18,7 @@ struct PointerEvent {
   Type type = Type::move;
   Point pos;  // client coordinates; may lie outside the window during a capture
   MouseButton button = MouseButton::left;  // press and release only
+  bool leftButtonUp = false;  // known to be up as the event arrives; moves and presses only
 };
 
 class PointerRouter {
@@ -25,6 +28,9 @@ class PointerRouter {
   ElementId route(const Picture& picture, const PointerEvent& event);
 
   std::optional<ElementId> captured() const { return captured_; }
+
+  // The pointer went to a pop-up or another window; its release will not come here.
+  void endCapture() { captured_.reset(); }
 
  private:
   std::optional<ElementId> captured_;

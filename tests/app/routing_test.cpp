@@ -1,6 +1,7 @@
 // Qt mouse events through the main window to the handlers and the status bar.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
@@ -46,6 +47,47 @@ TEST_F(Routing, ALeftPressCapturesForTheRelease) {
   form.popupMenu()->hide();
 }
 
+// Hold the left button on Q, let the menu take its release: the next move,
+// with the button up, goes to what lies under the pointer.
+TEST_F(Routing, ACaptureWhoseReleaseWentToTheMenuEnds) {
+  mousePress(picture, kOnQ, Qt::LeftButton);
+  mousePress(picture, kOnQ, Qt::RightButton);
+  sendMouse(picture, QEvent::MouseButtonRelease, kOnQ, Qt::RightButton, Qt::LeftButton);
+  ASSERT_TRUE(form.popupMenu()->isVisible());
+  form.popupMenu()->hide();  // Escape, with the left button's release gone to the menu
+  mouseMove(picture, kOnLeftShift);
+  EXPECT_EQ(HoverZone, hzShift) << "the preview starts";
+  mousePress(picture, kOnLeftShift, Qt::LeftButton);
+  mouseRelease(picture, kOnLeftShift, Qt::LeftButton);
+  EXPECT_TRUE(form.keyboard().modifiers.FShiftOn) << "the first click latches";
+}
+
+// Without the menu in between, a move with the button up after a lost
+// release does the same.
+TEST_F(Routing, AMoveWithTheLeftButtonUpEndsAStaleCapture) {
+  mousePress(picture, kOnQ, Qt::LeftButton);
+  mouseMove(picture, kOnLeftShift, Qt::LeftButton);
+  EXPECT_EQ(HoverZone, hzNone) << "held: Q keeps the pointer";
+  mouseMove(picture, kOnLeftShift);
+  EXPECT_EQ(HoverZone, hzShift);
+}
+
+TEST_F(Routing, TheMenuKeepsTheBarUntilAnEntryIsHighlighted) {
+  mouseMove(picture, kOnQ);
+  mousePress(picture, kOnQ, Qt::RightButton);
+  mouseRelease(picture, kOnQ, Qt::RightButton);
+  QMenu* menu = form.popupMenu();
+  ASSERT_TRUE(menu->isVisible());
+  QEvent leave(QEvent::Leave);  // what the menu's grab gives the window
+  QApplication::sendEvent(&form, &leave);
+  EXPECT_EQ(form.statusText(), " Q Key");
+  menu->setActiveAction(menu->actions().front());
+  EXPECT_EQ(form.statusText(), "");
+  QCursor::setPos(form.mapToGlobal(kOnQ));
+  menu->hide();
+  EXPECT_EQ(form.statusText(), " Q Key") << "after the menu closes";
+}
+
 TEST_F(Routing, TheStatusBarNamesTheKeyUnderThePointer) {
   struct Case { QPoint at; const char* text; };
   const Case cases[] = {
@@ -88,6 +130,27 @@ TEST_F(Routing, MovesOverTheStatusBarGoToFormMouseMove) {
   EXPECT_EQ(HoverZone, hzNone);
   EXPECT_EQ(el("LabelQ").caption, "q");
   EXPECT_EQ(form.statusText(), "");
+}
+
+// The bar names what lies under a pointer that has not moved: at the first
+// showing and on enter. Only a move starts a preview.
+TEST(StillPointer, TheBarNamesTheKeyAtTheFirstShowingAndOnEnter) {
+  clearSettings();
+  TForm1 form;  // opens at 0, 0: no settings
+  QCursor::setPos(form.mapToGlobal(kOnLeftShift));
+  form.show();
+  // Checked before the offscreen platform, unlike X11, sends a move of its own.
+  EXPECT_EQ(form.statusText(), " Click to change keyboard state");
+  EXPECT_EQ(HoverZone, hzNone) << "no preview without a move";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&form, &leave);
+  EXPECT_EQ(form.statusText(), "");
+  const QPointF at(kOnQ);
+  QEnterEvent enter(at, at, QPointF(form.mapToGlobal(kOnQ)));
+  QApplication::sendEvent(&form, &enter);
+  EXPECT_EQ(form.statusText(), " Q Key");
 }
 
 }  // namespace

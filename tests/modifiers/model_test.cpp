@@ -144,6 +144,7 @@ class Model {
 
   // The left button captures from its press to its release.
   int receiver(const PointerEvent& e) {
+    if (e.leftButtonUp && e.type != PointerEvent::Type::release) captured_.reset();
     const int target = captured_ ? *captured_ : hitTest(e.pos);
     if (e.button == MouseButton::left && e.type != PointerEvent::Type::move) {
       if (e.type == PointerEvent::Type::press && target != kNowhere) captured_ = target;
@@ -175,6 +176,8 @@ PointerEvent randomEvent(std::mt19937& rng) {
   e.type = kind < 6 ? PointerEvent::Type::move : kind < 8 ? PointerEvent::Type::press : PointerEvent::Type::release;
   const int button = std::uniform_int_distribution<int>(0, 3)(rng);
   e.button = button <= 1 ? MouseButton::left : button == 2 ? MouseButton::right : MouseButton::middle;
+  // Now and then the left button's release went elsewhere.
+  e.leftButtonUp = std::uniform_int_distribution<int>(0, 19)(rng) == 0;
   return e;
 }
 
@@ -184,7 +187,8 @@ std::string describe(const PointerEvent& e) {
   const std::string what = e.type == PointerEvent::Type::move
                                ? "move"
                                : std::string(types[static_cast<int>(e.type)]) + " " + buttons[static_cast<int>(e.button)];
-  return what + " at (" + std::to_string(e.pos.x) + ", " + std::to_string(e.pos.y) + ")";
+  return what + " at (" + std::to_string(e.pos.x) + ", " + std::to_string(e.pos.y) + ")" +
+         (e.leftButtonUp ? ", left button up" : "");
 }
 
 // The first difference between program and model, or nothing.

@@ -94,6 +94,27 @@ TEST(PointerRouter, LeftPressCapturesUntilTheLeftRelease) {
   EXPECT_EQ(nameOf(r.route(p, move(kOnQ))), "LabelQ");
 }
 
+// The left release went to a menu: the next move or press that arrives with
+// the left button up finds the element under the pointer again.
+TEST(PointerRouter, ACaptureWhoseReleaseWasLostEnds) {
+  const Picture p = layer(false);
+  PointerEvent up = move(kOnCaps);
+  up.leftButtonUp = true;
+  PointerEvent rightPress = press(kOnCaps, MouseButton::right);
+  rightPress.leftButtonUp = true;
+  for (const PointerEvent& e : {up, rightPress}) {
+    PointerRouter r;
+    r.route(p, press(kOnQ, MouseButton::left));
+    EXPECT_EQ(nameOf(r.route(p, move(kOnCaps))), "LabelQ") << "held: still captured";
+    EXPECT_EQ(nameOf(r.route(p, e)), "LabelCaps");
+    EXPECT_FALSE(r.captured());
+  }
+  PointerRouter r;
+  r.route(p, press(kOnQ, MouseButton::left));
+  r.endCapture();
+  EXPECT_EQ(nameOf(r.route(p, move(kOnCaps))), "LabelCaps") << "lost to a pop-up";
+}
+
 TEST(PointerRouter, TheBareWindowAndTheStatusBarCaptureToo) {
   const Picture p = layer(false);
   PointerRouter r;
