@@ -1,8 +1,12 @@
 #include "app/about.h"
 
+#include <utility>
+
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 
 #include "app/about_settings.h"
 #include "app/hand_off.h"
@@ -31,10 +35,37 @@ L* label(QWidget* parent, const char* name, const QString& text, QPoint at, cons
 
 }  // namespace
 
+QPoint centredFrame(QSize client, QMargins frame, QRect screen) {
+  const QSize outer = client.grownBy(frame);
+  return {screen.x() + (screen.width() - outer.width()) / 2, screen.y() + (screen.height() - outer.height()) / 2};
+}
+
+void fitLabelFont(QLabel* label, int width) {
+  QFont font = label->font();
+  const QString text = label->text();
+  auto fits = [&] { return QFontMetrics(font).horizontalAdvance(text) <= width; };
+  if (fits()) return;
+  for (int pixels = font.pixelSize(); pixels >= 8; --pixels) {
+    font.setPixelSize(pixels);
+    for (int percent = 100; percent >= 94; --percent) {
+      font.setLetterSpacing(QFont::PercentageSpacing, percent);
+      if (fits()) {
+        label->setFont(font);
+        label->adjustSize();
+        return;
+      }
+    }
+  }
+  label->setFont(font);  // as small as it gets
+  label->adjustSize();
+}
+
 void LinkLabel::mousePressEvent(QMouseEvent* event) {
   pressed_ = event->button() == Qt::LeftButton;
   QLabel::mousePressEvent(event);
 }
+
+void LinkLabel::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = pressed_ && event->button() == Qt::LeftButton &&
@@ -62,6 +93,12 @@ TAboutForm::TAboutForm(QWidget* parent)
   Label4 = label<LinkLabel>(this, "Label4", QString::fromUtf8(about::kWebAddress), {97, 16}, &link);
   Label5 = label<QLabel>(this, "Label5", QString(), {19, 88}, &small);
   Label6 = label<QLabel>(this, "Label6", QString::fromUtf8(about::kVersion), {21, 37}, nullptr);
+  // The boxes were laid out for Arial and MS Sans Serif; a wider font that
+  // stands in would run a text into its neighbour, as "Dovetta" into the
+  // opaque web link beside it.
+  const std::pair<QLabel*, int> boxes[] = {{Label1, 77}, {Label2, 148}, {Label3, 125},
+                                           {Label4, 115}, {Label5, 183}, {Label6, 53}};
+  for (const auto& [l, width] : boxes) fitLabelFont(l, width);
   for (QLabel* l : {static_cast<QLabel*>(Label3), static_cast<QLabel*>(Label4)}) {
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xFF));
@@ -80,11 +117,30 @@ TAboutForm::TAboutForm(QWidget* parent)
 }
 
 void TAboutForm::ShowModal() {
-  // The first showing leaves the place to QDialog, which centres a box
-  // without a parent on the screen, allowing for the window frame.
-  if (lastPos_) move(*lastPos_);
+  if (!lastPos_) {
+    // QDialog's own centring adds its guess of the frame to the client area.
+    // Centre the frame itself, taking its margins from the main window's,
+    // which the same window manager decorates alike.
+    QWidget* main = parentWidget();
+    const QScreen* screen = main ? main->screen() : this->screen();
+    QMargins frame;
+    if (main) {
+      const QRect outer = main->frameGeometry(), inner = main->geometry();
+      frame = {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+               outer.bottom() - inner.bottom()};
+    }
+    lastPos_ = centredFrame(size(), frame, screen->geometry());
+  }
+  move(*lastPos_);
   Button1->setFocus();
   exec();
+}
+
+void TAboutForm::bringBack() {
+  if (!isVisible()) return;
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
 }
 
 void TAboutForm::keyPressEvent(QKeyEvent* event) {
@@ -97,8 +153,17 @@ void TAboutForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TAboutForm::hideEvent(QHideEvent* event) {
-  lastPos_ = pos();
+  // A minimised box is hidden too, but the next showing is no new one.
+  if (!isMinimized()) lastPos_ = pos();
   QDialog::hideEvent(event);
+}
+
+// Minimised alone, the box would leave a main window that takes no input
+// and shows nothing modal; the two go together.
+void TAboutForm::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+  if (QWidget* main = parentWidget(); main && !main->isMinimized()) main->showMinimized();
 }
 
 }  // namespace dovetta

@@ -6,7 +6,10 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QMargins>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class QPushButton;
 
@@ -23,20 +26,36 @@ class LinkLabel : public QLabel {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  // The second press of a double click is no new click: one double click
+  // hands off once, as on the platform.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   bool pressed_ = false;
 };
 
+// The top-left corner that centres a frame of the client size plus the
+// margins on the screen.
+QPoint centredFrame(QSize client, QMargins frame, QRect screen);
+
+// Shrinks a label's font until its text fits the width: first the letters
+// close up, to 94 %, then the size steps down, to no less than 8 pixels.
+void fitLabelFont(QLabel* label, int width);
+
 class TAboutForm : public QDialog {
   Q_OBJECT
  public:
+  // With the main window as its parent the box is transient for it, so that
+  // the two are minimised and restored together.
   explicit TAboutForm(QWidget* parent = nullptr);
 
-  // Shows the box modally: centred on the screen the first time, then where
-  // it was last hidden.
+  // Shows the box modally: centred on the screen that shows the main window
+  // the first time, then where it was last hidden.
   void ShowModal();
+
+  // Brings a shown box back on top, out of any minimising.
+  void bringBack();
 
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
@@ -49,6 +68,7 @@ class TAboutForm : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   std::optional<QPoint> lastPos_;

@@ -7,7 +7,7 @@
 #include <QCursor>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -106,11 +106,11 @@ void TForm1::moveEvent(QMoveEvent* event) {
 
 // The status-bar font of a Linux desktop is wider than the one the layout
 // was drawn for; shrink it, to no less than 9 pixels, until every
-// description fits on the bar.
+// description fits where the bar draws its message.
 void TForm1::fitStatusFont() {
   const std::string_view longest = longestStatusText();
   const QString text = QString::fromLatin1(longest.data(), static_cast<qsizetype>(longest.size()));
-  const int room = kClientArea.width - 8;  // the bar's own margins
+  const int room = statusMessageWidth(kClientArea.width);
   QFont font = StatusBar1->font();
   int pixels = QFontInfo(font).pixelSize();
   while (pixels > 9 && QFontMetrics(font).horizontalAdvance(text) > room) {
@@ -203,6 +203,11 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) keyboard_.router.endCapture();
   QWidget::changeEvent(event);
+  // While the About box is modal this window takes no input; whenever it is
+  // activated or restored, the box comes back on top.
+  const bool back = (event->type() == QEvent::ActivationChange && isActiveWindow()) ||
+                    (event->type() == QEvent::WindowStateChange && !isMinimized());
+  if (back && AboutForm && QApplication::activeModalWidget() == AboutForm) AboutForm->bringBack();
 }
 
 // The bar names what lies under a still pointer too, as the window appears

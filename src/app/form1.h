@@ -17,6 +17,10 @@ namespace dovetta {
 class PictureWidget;
 class TAboutForm;
 
+// QStatusBar draws a message from 6 pixels inside its left edge to 12
+// inside its right one, and clips it there.
+constexpr int statusMessageWidth(int barWidth) { return barWidth - 6 - 12; }
+
 class TForm1 : public QWidget {
   Q_OBJECT
  public:

@@ -19,7 +19,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("com.marnholt.Dovetta"));
   dovetta::TForm1 Form1;
-  dovetta::TAboutForm AboutForm;  // built hidden, after the main window
+  dovetta::TAboutForm AboutForm(&Form1);  // built hidden, after the main window
   Form1.setAboutForm(&AboutForm);
   Form1.show();
   return app.exec();

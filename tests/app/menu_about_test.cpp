@@ -11,6 +11,11 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QFontInfo>
+#include <QScreen>
+
+#include <cstdlib>
+#include <utility>
 
 #include "app/about.h"
 #include "app/about_settings.h"
@@ -74,7 +79,7 @@ class MenuAndAbout : public testing::Test {
   }
 
   TForm1 form;
-  TAboutForm about;
+  TAboutForm about{&form};
 };
 
 TEST_F(MenuAndAbout, TheMenusEntries) {
@@ -139,6 +144,21 @@ TEST_F(MenuAndAbout, ContactAndWebLinksHandOffTheExactUrls) {
   about.hide();
 }
 
+// A double click gives one click event on the platform: one hand-off.
+TEST_F(MenuAndAbout, ADoubleClickOnALinkHandsOffOnce) {
+  UrlRecorder urls;
+  about.show();
+  for (LinkLabel* link : {about.Label3, about.Label4}) {
+    const QPoint at(2, 2);
+    sendMouse(link, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(link, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    sendMouse(link, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(link, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  }
+  EXPECT_EQ(urls.opened, (QStringList{kMail, kWeb}));
+  about.hide();
+}
+
 TEST_F(MenuAndAbout, MinimizeAndACloseWhileMinimisedStoresTheEarlierPosition) {
   form.move(70, 40);
   action("Minimize1")->trigger();
@@ -169,7 +189,7 @@ TEST_F(MenuAndAbout, TheAboutBoxsElements) {
     const QFontMetrics m(c.label->font());
     EXPECT_EQ(c.label->size(), m.boundingRect(QRect(), Qt::TextSingleLine, c.text).size())
         << "sized to its text";
-    EXPECT_EQ(c.label->font().pixelSize(), c.pixels);
+    EXPECT_LE(c.label->font().pixelSize(), c.pixels) << "smaller only where a wider font stands in";
     EXPECT_EQ(c.label->font().bold(), c.bold);
     EXPECT_EQ(c.label->font().underline(), c.underline);
   }
@@ -180,6 +200,73 @@ TEST_F(MenuAndAbout, TheAboutBoxsElements) {
   EXPECT_EQ(about.Button1->geometry(), QRect(73, 112, 75, 25));
   EXPECT_EQ(about.Button1->text(), "OK");
   EXPECT_TRUE(about.Button1->isDefault());
+}
+
+// In the fonts really used, each text fits the box it was laid out in, so
+// that "Dovetta" keeps its last letter beside the opaque web link.
+TEST_F(MenuAndAbout, EveryAboutTextFitsItsBox) {
+  const std::pair<QLabel*, int> boxes[] = {{about.Label1, 77}, {about.Label2, 148}, {about.Label3, 125},
+                                           {about.Label4, 115}, {about.Label5, 183}, {about.Label6, 53}};
+  for (const auto& [label, width] : boxes) {
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), width)
+        << label->objectName().toStdString() << " in " << QFontInfo(label->font()).family().toStdString();
+  }
+  EXPECT_LE(about.Label1->geometry().right(), about.Label4->geometry().left() - 1) << "no overlap";
+}
+
+// Where only DejaVu is installed, the package's one font dependency:
+// "Dovetta" in 24-pixel bold runs wider than its 77 pixels.
+TEST(FitLabelFont, ClosesUpThenStepsDownUntilTheTextFits) {
+  QFont dejaVu(QStringLiteral("DejaVu Sans"));
+  dejaVu.setPixelSize(24);
+  dejaVu.setBold(true);
+  QLabel label(QStringLiteral("Dovetta"));
+  label.setFont(dejaVu);
+  ASSERT_GT(QFontMetrics(dejaVu).horizontalAdvance(label.text()), 77);
+  fitLabelFont(&label, 77);
+  EXPECT_LE(QFontMetrics(label.font()).horizontalAdvance(label.text()), 77);
+  QFont larger = label.font();
+  larger.setPixelSize(larger.pixelSize() + 1);
+  larger.setLetterSpacing(QFont::PercentageSpacing, 94);
+  EXPECT_GT(QFontMetrics(larger).horizontalAdvance(label.text()), 77) << "no smaller than it needs";
+  EXPECT_TRUE(label.font().bold());
+
+  QLabel fits(QStringLiteral("OK"));
+  fits.setFont(dejaVu);
+  fitLabelFont(&fits, 77);
+  EXPECT_EQ(fits.font().pixelSize(), 24);
+  EXPECT_EQ(fits.font().letterSpacing(), 0) << "untouched";
+}
+
+// The rule that places the box's first showing, with real frame margins.
+TEST(CentredFrame, CentresTheFrameNotTheClientArea) {
+  struct Case { QRect screen; QMargins frame; QPoint expected; };
+  const Case cases[] = {
+      {{0, 0, 1280, 1024}, {1, 20, 1, 1}, {528, 429}},
+      {{1280, 0, 1920, 1080}, {1, 20, 1, 1}, {2128, 457}},  // a second screen on the right
+      {{0, 0, 800, 600}, {}, {289, 227}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(centredFrame(QSize(222, 145), c.frame, c.screen), c.expected) << c.screen.width();
+}
+
+// Minimised, alone the box would leave a main window that takes no input:
+// the two go down together, and the box comes back with the main window.
+TEST_F(MenuAndAbout, AMinimisedBoxTakesTheMainWindowWithItAndComesBack) {
+  whileShown(about, [&] {
+    about.showMinimized();
+    EXPECT_TRUE(form.isMinimized());
+    form.showNormal();
+    EXPECT_FALSE(about.isMinimized());
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), &about);
+    about.showMinimized();
+    form.showNormal();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&form);  // a click that activates the main window
+    EXPECT_FALSE(about.isMinimized());
+    about.accept();
+  });
 }
 
 TEST_F(MenuAndAbout, EnterAcceptsAndEscapeLeavesTheBoxOpen) {
@@ -212,8 +299,10 @@ TEST_F(MenuAndAbout, TheMainWindowTakesNoInputWhileTheBoxIsShown) {
 
 TEST_F(MenuAndAbout, TheBoxOpensCentredThenWhereItWasLastHidden) {
   whileShown(about, [&] {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE((about.frameGeometry().center() - screen.center()).manhattanLength(), 2);
+    const QRect screen = form.screen()->geometry();
+    const QPoint offCentre = about.frameGeometry().center() - screen.center();
+    EXPECT_LE(std::abs(offCentre.x()), 1);
+    EXPECT_LE(std::abs(offCentre.y()), 1);
     about.move(50, 40);
     about.close();  // the close box
   });

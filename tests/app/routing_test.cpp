@@ -9,6 +9,8 @@
 #include "app/form1.h"
 #include "app/picture_widget.h"
 #include "app_test_support.h"
+#include "picture/descriptions.h"
+#include "picture/layers.h"
 
 namespace dovetta {
 namespace {
@@ -105,6 +107,26 @@ TEST_F(Routing, TheStatusBarNamesTheKeyUnderThePointer) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(&form, &leave);
   EXPECT_EQ(form.statusText(), "") << "cleared when the pointer leaves";
+}
+
+// Each text the bar can show, in every layer, fits where QStatusBar draws
+// its message, in the bar's own font.
+TEST_F(Routing, EveryDescriptionFitsOnTheBar) {
+  const QFontMetrics metrics(form.statusBar()->font());
+  const int room = statusMessageWidth(form.statusBar()->width());
+  ASSERT_EQ(form.statusBar()->width(), 303);
+  for (bool upper : {false, true})
+    for (bool shifted : {false, true}) {
+      Keyboard k;
+      k.initialise();
+      SetLetterCase(k.picture, upper);
+      SetSymbolLayer(k.picture, shifted);
+      for (std::size_t i = 0; i < k.picture.count(); ++i) {
+        const std::string_view text = statusText(k.picture, static_cast<ElementId>(i));
+        EXPECT_LE(metrics.horizontalAdvance(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()))), room)
+            << text;
+      }
+    }
 }
 
 TEST_F(Routing, TheTypicalEventEndToEnd) {
