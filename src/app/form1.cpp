@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QWindow>
+
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -85,13 +87,29 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
   const QPoint stored = readStoredPosition();
-  move(reachablePosition(stored, frameGeometry().size()));
+  const QPoint at = reachablePosition(stored, frameToTest(size(), std::nullopt));
+  kept_.restored(at);
+  move(at);
   normalPos_ = pos();
   keyboard_.initialise();
   keyboard_.picture.clearDirty();  // the first showing paints everything
 }
 
-void TForm1::FormClose() { storePosition(isMinimized() ? normalPos_ : pos()); }
+void TForm1::FormClose() {
+  storePosition(kept_.toStore(isMinimized() ? normalPos_ : pos(), devicePixelRatioF()));
+}
+
+// Once the window is on screen its real frame is known: a stored position
+// that leaves none of it on any screen gives the primary screen's corner.
+void TForm1::mendOffScreen() {
+  const QMargins margins = windowHandle()->frameMargins();
+  if (mendedWith_ == margins) return;
+  mendedWith_ = margins;
+  const QPoint at = reachablePosition(pos(), frameToTest(size(), margins));
+  if (at == pos()) return;
+  kept_.restored(at);
+  move(at);
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // A failed write is reported once; the window closes all the same.
@@ -100,6 +118,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::moveEvent(QMoveEvent* event) {
+  if (isVisible()) mendOffScreen();
   if (!isMinimized()) normalPos_ = pos();
   QWidget::moveEvent(event);
 }

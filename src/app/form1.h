@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include "app/placement.h"
 #include "modifiers/keyboard.h"
 
 class QMenu;
@@ -58,6 +59,7 @@ class TForm1 : public QWidget {
  private:
   void FormCreate();
   void FormClose();
+  void mendOffScreen();
   void pointerEvent(QWidget* source, QMouseEvent* event);
   void refreshStatus();
   void describePointer();
@@ -72,6 +74,8 @@ class TForm1 : public QWidget {
   TAboutForm* AboutForm = nullptr;
   std::optional<Point> pointer_;  // in client coordinates; none while outside
   QPoint normalPos_;              // the frame's position before any minimising
+  KeptPosition kept_;
+  std::optional<QMargins> mendedWith_;  // the frame margins of the last off-screen test
 };
 
 }  // namespace dovetta

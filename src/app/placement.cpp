@@ -1,5 +1,9 @@
 #include "app/placement.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -53,6 +57,20 @@ QPoint reachablePosition(QPoint stored, QSize frame, const QList<QRect>& screens
     if (left < sr && sl < right && top < sb && st < bottom) return stored;
   }
   return primary.topLeft();
+}
+
+QSize frameToTest(QSize client, std::optional<QMargins> knownMargins) {
+  // A tall title bar and thick borders, as some themes draw at 200 %.
+  constexpr QMargins kLargestDecoration(8, 48, 8, 8);
+  return client.grownBy(knownMargins.value_or(kLargestDecoration));
+}
+
+QPoint KeptPosition::toStore(QPoint now, qreal scale) const {
+  if (scale <= 0 || std::floor(scale) == scale) return now;
+  // One screen pixel, in the table's pixels, and at least one of those.
+  const int rounding = std::max(1, static_cast<int>(std::ceil(1 / scale)));
+  const QPoint off = now - restored_;
+  return std::abs(off.x()) <= rounding && std::abs(off.y()) <= rounding ? restored_ : now;
 }
 
 QPoint reachablePosition(QPoint stored, QSize frame) {

@@ -2,7 +2,10 @@
 // The main window's remembered position: the top-left corner of its frame,
 // stored as Left and Top under "Software\Marnholt\Dovetta\StartUp".
 
+#include <optional>
+
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -28,5 +31,25 @@ QPoint reachablePosition(QPoint stored, QSize frame, const QList<QRect>& screens
 
 // The same for the screens connected now.
 QPoint reachablePosition(QPoint stored, QSize frame);
+
+// The frame to test a position with. Before the window is shown Qt knows
+// nothing of its decoration, and a test of the client area alone would move
+// a window whose title bar is still on a screen; until the margins are
+// known, allow for the largest decoration a window manager draws.
+QSize frameToTest(QSize client, std::optional<QMargins> knownMargins);
+
+// What a close stores. At a fractional scale Qt rounds between the table's
+// pixels and the screen's, and reports a window placed at the restored
+// position a pixel away from it, so each close without a move would shift
+// it. A position no further from the restored one than that rounding is
+// taken for the restored one itself; at a whole scale nothing is rounded.
+class KeptPosition {
+ public:
+  void restored(QPoint p) { restored_ = p; }
+  QPoint toStore(QPoint now, qreal scale) const;
+
+ private:
+  QPoint restored_;
+};
 
 }  // namespace dovetta

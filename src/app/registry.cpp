@@ -50,6 +50,11 @@ std::unique_ptr<QLockFile> takeWriterGuard(const QString& settingsFile) {
 
 }  // namespace
 
+ReadFault readIntegerFault(RegistryType type, std::size_t bytes) {
+  if (bytes > 4) return ReadFault::failedToGetData;
+  return type == RegistryType::dword ? ReadFault::none : ReadFault::invalidDataType;
+}
+
 ParsedInteger parseInteger(const QString& text, int& value) {
   const QString t = text.trimmed();
   qsizetype i = 0;
@@ -96,10 +101,28 @@ bool Registry::ValueExists(const QString& name) const {
 int Registry::ReadInteger(const QString& name) {
   if (!settings_) throw error("Invalid data type for '%1'", name);
   const QVariant v = settings_->value(name);
+#ifdef Q_OS_WIN
+  // The registry keeps a type with each value; QSettings shows REG_DWORD as
+  // int, REG_QWORD as a 64-bit integer and the texts as QString.
+  RegistryType type = RegistryType::other;
+  std::size_t bytes = 0;
   switch (v.typeId()) {
-    case QMetaType::Int:  // a REG_DWORD
+    case QMetaType::Int: type = RegistryType::dword; bytes = 4; break;
+    case QMetaType::LongLong: case QMetaType::ULongLong: type = RegistryType::qword; bytes = 8; break;
+    case QMetaType::QString: type = RegistryType::sz; bytes = (v.toString().size() + 1) * 2; break;
+    default: break;
+  }
+  switch (readIntegerFault(type, bytes)) {
+    case ReadFault::none: return v.toInt();
+    case ReadFault::failedToGetData: throw error("Failed to get data for '%1'", name);
+    case ReadFault::invalidDataType: break;
+  }
+  throw error("Invalid data type for '%1'", name);
+#else
+  switch (v.typeId()) {
+    case QMetaType::Int:  // written by this program in this run
       return v.toInt();
-    case QMetaType::LongLong:  // a REG_QWORD: eight bytes never fit in four
+    case QMetaType::LongLong:  // eight bytes never fit in four
     case QMetaType::ULongLong:
       throw error("Failed to get data for '%1'", name);
     case QMetaType::QString: {  // text files store every value as text
@@ -115,6 +138,7 @@ int Registry::ReadInteger(const QString& name) {
       break;
   }
   throw error("Invalid data type for '%1'", name);
+#endif
 }
 
 void Registry::WriteInteger(const QString& name, int value) {

@@ -7,6 +7,7 @@
 // group "StartUp": the registry key of that name on Windows, and
 // $XDG_CONFIG_HOME/Marnholt/Dovetta.conf, section [StartUp], elsewhere.
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 
@@ -50,6 +51,14 @@ class Registry {
   std::unique_ptr<QSettings> settings_;
   QStringList staged_;
 };
+
+// What reading a stored value as an integer gives on Windows, from the
+// value's registry type and the size of its data in bytes: only a REG_DWORD
+// is an integer, and a value whose data needs more than 4 bytes cannot even
+// be fetched into one.
+enum class RegistryType { dword, qword, sz, expandSz, multiSz, binary, other };
+enum class ReadFault { none, invalidDataType, failedToGetData };
+ReadFault readIntegerFault(RegistryType type, std::size_t bytes);
 
 // Parses a stored text as a registry DWORD would hold it: optional blanks,
 // an optional sign, decimal digits, optional blanks.

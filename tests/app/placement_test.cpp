@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QSettings>
 
+#include <optional>
+
 #include "app/form1.h"
 #include "app/placement.h"
 #include "app/registry.h"
@@ -68,6 +70,47 @@ TEST_F(Placement, APositionOffEveryScreenOpensAtThePrimaryScreensCorner) {
   const int kMin = -2147483647 - 1, kMax = 2147483647;
   EXPECT_EQ(reachablePosition({kMin, kMax}, frame, screens, primary), QPoint(0, 0)) << "no wrap";
   EXPECT_EQ(reachablePosition({kMax, kMin}, frame, screens, primary), QPoint(0, 0));
+}
+
+// Openbox frames the 303 x 165 client area as 305 x 186. Before the window
+// is shown the margins are unknown, and a test of the client area alone
+// moved a Top of -185 to 0, 0 although a pixel of the frame was on screen.
+TEST(OffScreenMend, TestsTheFrameTheWindowGets) {
+  const QList<QRect> screens = {QRect(0, 0, 1280, 1024)};
+  const QSize client(303, 165);
+  const QMargins openbox(1, 20, 1, 1);
+  struct Case { QPoint stored; std::optional<QMargins> margins; QPoint expected; };
+  const Case cases[] = {
+      {{100, -185}, openbox, {100, -185}},      // the frame's bottom row is on screen
+      {{100, -186}, openbox, {0, 0}},
+      {{-304, 10}, openbox, {-304, 10}},
+      {{-305, 10}, openbox, {0, 0}},
+      {{100, -185}, std::nullopt, {100, -185}},  // not yet known: kept for the real test
+      {{100, -165}, std::nullopt, {100, -165}},
+      {{100, -400}, std::nullopt, {0, 0}},        // off by far more than any decoration
+      {{1280, 10}, std::nullopt, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(reachablePosition(c.stored, frameToTest(client, c.margins), screens, screens[0]), c.expected)
+        << c.stored.x() << ", " << c.stored.y() << (c.margins ? " with margins" : " before showing");
+  }
+}
+
+TEST(KeptPosition, AtAFractionalScaleQtsRoundingIsNoMove) {
+  KeptPosition kept;
+  kept.restored({101, 101});
+  struct Case { QPoint now; qreal scale; QPoint expected; };
+  const Case cases[] = {
+      {{101, 102}, 1.5, {101, 101}},   // Qt's rounding at 150 %
+      {{100, 101}, 1.25, {101, 101}},
+      {{103, 101}, 0.5, {101, 101}},   // one screen pixel is two of ours
+      {{104, 101}, 0.5, {104, 101}},
+      {{103, 101}, 1.5, {103, 101}},   // a move
+      {{101, 102}, 1.0, {101, 102}},   // nothing is rounded at whole scales
+      {{101, 102}, 2.0, {101, 102}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(kept.toStore(c.now, c.scale), c.expected) << c.now.x() << ", " << c.now.y() << " at " << c.scale;
 }
 
 TEST_F(Placement, AMovedWindowReopensWhereItWasClosed) {
@@ -148,6 +191,26 @@ TEST(Registry, ParsesStoredTextAsA32BitInteger) {
       EXPECT_EQ(value, c.value) << c.text;
     }
   }
+}
+
+// On Windows only a REG_DWORD is an integer; a value of any other type is
+// refused by the size of its data.
+TEST(Registry, OnWindowsTheTypeAndSizeDecideTheError) {
+  using T = RegistryType;
+  struct Case { RegistryType type; std::size_t bytes; ReadFault expected; };
+  const Case cases[] = {
+      {T::dword, 4, ReadFault::none},
+      {T::sz, 4, ReadFault::invalidDataType},          // "1" and its terminator in UTF-16
+      {T::sz, 8, ReadFault::failedToGetData},          // "123"
+      {T::binary, 4, ReadFault::invalidDataType},
+      {T::binary, 8, ReadFault::failedToGetData},
+      {T::qword, 8, ReadFault::failedToGetData},
+      {T::expandSz, 2, ReadFault::invalidDataType},
+      {T::multiSz, 12, ReadFault::failedToGetData},
+      {T::other, 0, ReadFault::invalidDataType},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(readIntegerFault(c.type, c.bytes), c.expected) << static_cast<int>(c.type) << ", " << c.bytes;
 }
 
 TEST(Registry, ValuesOfOtherTypesAreInvalid) {
