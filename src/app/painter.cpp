@@ -5,7 +5,9 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include "picture/stand_ins.h"
 
@@ -138,9 +140,7 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
       const Laid& laid = laidOut(i, e);
       if (!clipTo(painter, region, laid.room)) continue;
       if (!laid.mark.isEmpty()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(laid.mark, toQColor(e.fontColour, palette));
-        painter.setRenderHint(QPainter::Antialiasing, false);
+        drawMark(painter, laid, toQColor(e.fontColour, palette));
         continue;
       }
       painter.setFont(laid.font);
@@ -149,6 +149,33 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
     }
   }
   painter.setClipping(false);
+}
+
+// On screen a mark is drawn once into a pixmap at the screen's resolution,
+// which is far cheaper to copy than the outline is to fill; into a PDF or
+// SVG it stays an outline.
+void PicturePainter::drawMark(QPainter& painter, const Laid& laid, const QColor& colour) {
+  const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+  if (!raster) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(laid.mark, colour);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    return;
+  }
+  const qreal dpr = painter.device()->devicePixelRatioF();
+  if (laid.drawn.isNull() || laid.drawn.devicePixelRatio() != dpr || laid.drawnColour != colour) {
+    QPixmap pixmap(laid.room.size() * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-laid.room.topLeft());
+    p.fillPath(laid.mark, colour);
+    p.end();
+    laid.drawn = pixmap;
+    laid.drawnColour = colour;
+  }
+  painter.drawPixmap(laid.room.topLeft(), laid.drawn);
 }
 
 // Each element is clipped to its own box and to the region. That is nearly
@@ -197,7 +224,12 @@ QFont PicturePainter::fitted(const Element& e) const {
 PicturePainter::Laid PicturePainter::layOut(const Element& e, const QFont& font, const QString& text) {
   const QRect box = toQRect(e.bounds());
   const int advance = QFontMetrics(font).horizontalAdvance(text);
-  return {{}, font, QPoint(box.left() + (box.width() - advance) / 2, box.top()), QStaticText(text), box, {}};
+  Laid laid;
+  laid.font = font;
+  laid.topLeft = QPoint(box.left() + (box.width() - advance) / 2, box.top());
+  laid.text = QStaticText(text);
+  laid.room = box;
+  return laid;
 }
 
 // A mark's box was cut to the legacy font's metrics, which no stand-in
@@ -231,7 +263,10 @@ PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const Stand
   // On whole pixels, so that a line's edges are sharp at every whole scale.
   const qreal left = std::round(inside.left() + (inside.width() - ink.width()) / 2);
   path.translate(left - ink.left(), std::round(top) - ink.top());
-  Laid laid{{}, font, room.topLeft(), QStaticText(), room, {}};
+  Laid laid;
+  laid.font = font;
+  laid.topLeft = room.topLeft();
+  laid.room = room;
   laid.mark = path;
   return laid;
 }

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -55,6 +56,8 @@ class PicturePainter {
     QStaticText text;
     QRect room;
     QPainterPath mark;  // a stand-in mark, drawn as an outline instead of the text
+    mutable QPixmap drawn;  // the mark as last drawn on screen, and in which colour
+    mutable QColor drawnColour;
   };
 
   const Laid& laidOut(std::size_t index, const Element& e) const;
@@ -62,6 +65,7 @@ class PicturePainter {
   static Laid layOut(const Element& e, const QFont& font, const QString& text);
   static Laid layOutStandIn(const Element& e, const StandIn& standIn);
   static bool clipTo(QPainter& painter, const QRegion& region, const QRect& box);
+  static void drawMark(QPainter& painter, const Laid& laid, const QColor& colour);
 
   QFont spionic13_, spionic21_, sansSerif11_;
   bool standIns_ = false;
