@@ -100,7 +100,7 @@ struct RowSetup {
   int row;
   HoverZoneKind zone;
   bool shift, caps;
-  void (Modifiers::*event)();
+  void (Modifiers::*event)(Picture&);
 };
 const RowSetup kRows[] = {
     {1, hzNone, false, false, &Modifiers::LabelRightShiftMouseMove},
@@ -131,14 +131,14 @@ void BM_Transition(benchmark::State& state) {
   std::vector<Keyboard> batch(kBatch, start);
   // Rows that change nothing need no fresh copies.
   Keyboard probe = start;
-  HoverZone = r.zone;
-  (probe.modifiers.*r.event)();
+  probe.modifiers.HoverZone = r.zone;
+  (probe.modifiers.*r.event)(probe.picture);
   const bool changes = !probe.picture.dirty().empty() || probe.modifiers.FShiftOn != r.shift ||
                        probe.modifiers.FCapsOn != r.caps;
   for (auto _ : state) {
     for (Keyboard& k : batch) {
-      HoverZone = r.zone;
-      (k.modifiers.*r.event)();
+      k.modifiers.HoverZone = r.zone;
+      (k.modifiers.*r.event)(k.picture);
       k.picture.clearDirty();
     }
     if (!changes) continue;

@@ -12,7 +12,7 @@ Group groupOf(ElementId id) {
 void Keyboard::initialise() {
   AssignGlyphTags(picture);
   AssignFixedHints(picture);
-  HoverZone = hzNone;
+  modifiers.HoverZone = hzNone;
   SetLetterCase(picture, false);
   SetSymbolLayer(picture, false);
 }
@@ -24,18 +24,18 @@ ElementId Keyboard::handle(const PointerEvent& event) {
   switch (event.type) {
     case PointerEvent::Type::move:
       if (group == Group::shift)
-        modifiers.LabelRightShiftMouseMove();
+        modifiers.LabelRightShiftMouseMove(picture);
       else if (group == Group::caps)
-        modifiers.LabelCapsMouseMove();
+        modifiers.LabelCapsMouseMove(picture);
       else
-        modifiers.FormMouseMove();
+        modifiers.FormMouseMove(picture);
       break;
     case PointerEvent::Type::release:
       // Only the Shift and Caps elements have a release handler.
       if (group == Group::shift)
-        modifiers.LabelRightShiftMouseUp();
+        modifiers.LabelRightShiftMouseUp(picture);
       else if (group == Group::caps)
-        modifiers.LabelCapsMouseUp();
+        modifiers.LabelCapsMouseUp(picture);
       break;
     case PointerEvent::Type::press:
       break;

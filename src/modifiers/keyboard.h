@@ -14,7 +14,7 @@ namespace dovetta {
 class Keyboard {
  public:
   Picture picture;
-  Modifiers modifiers{picture};
+  Modifiers modifiers;
   PointerRouter router;
 
   // The creation steps that follow the restored window position: glyph tags,

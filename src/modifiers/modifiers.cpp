@@ -39,73 +39,73 @@ void apply(Picture& picture, const Look (&looks)[N], bool down) {
 
 }  // namespace
 
-void Modifiers::ShowCapsKey(bool Down) { apply(picture_, kCapsLook, Down); }
-void Modifiers::ShowShiftKey(bool Down) { apply(picture_, kShiftLook, Down); }
+void Modifiers::ShowCapsKey(Picture& picture, bool Down) { apply(picture, kCapsLook, Down); }
+void Modifiers::ShowShiftKey(Picture& picture, bool Down) { apply(picture, kShiftLook, Down); }
 
-void Modifiers::showShift(bool down) {
+void Modifiers::showShift(Picture& picture, bool down) {
   if (trace) trace->push_back({DrawCall::ShowShiftKey, down});
-  ShowShiftKey(down);
+  ShowShiftKey(picture, down);
 }
-void Modifiers::showCaps(bool down) {
+void Modifiers::showCaps(Picture& picture, bool down) {
   if (trace) trace->push_back({DrawCall::ShowCapsKey, down});
-  ShowCapsKey(down);
+  ShowCapsKey(picture, down);
 }
-void Modifiers::letterCase(bool upper) {
+void Modifiers::letterCase(Picture& picture, bool upper) {
   if (trace) trace->push_back({DrawCall::SetLetterCase, upper});
-  SetLetterCase(picture_, upper);
+  SetLetterCase(picture, upper);
 }
-void Modifiers::symbolLayer(bool shifted) {
+void Modifiers::symbolLayer(Picture& picture, bool shifted) {
   if (trace) trace->push_back({DrawCall::SetSymbolLayer, shifted});
-  SetSymbolLayer(picture_, shifted);
+  SetSymbolLayer(picture, shifted);
 }
 
-void Modifiers::LabelRightShiftMouseMove() {
+void Modifiers::LabelRightShiftMouseMove(Picture& picture) {
   if (HoverZone == hzShift) return;
-  if (HoverZone == hzCaps) showCaps(FCapsOn);
+  if (HoverZone == hzCaps) showCaps(picture, FCapsOn);
   if (FShiftOn) return;  // HoverZone stays as it is
-  showShift(true);
-  letterCase(!FCapsOn);
-  symbolLayer(true);
+  showShift(picture, true);
+  letterCase(picture, !FCapsOn);
+  symbolLayer(picture, true);
   HoverZone = hzShift;
 }
 
-void Modifiers::LabelRightShiftMouseUp() {
+void Modifiers::LabelRightShiftMouseUp(Picture& picture) {
   HoverZone = hzShift;
   FShiftOn = !FShiftOn;
-  showShift(FShiftOn);
-  letterCase(FShiftOn != FCapsOn);
-  symbolLayer(FShiftOn);
+  showShift(picture, FShiftOn);
+  letterCase(picture, FShiftOn != FCapsOn);
+  symbolLayer(picture, FShiftOn);
 }
 
-void Modifiers::LabelCapsMouseMove() {
+void Modifiers::LabelCapsMouseMove(Picture& picture) {
   if (HoverZone == hzCaps) return;
   if (HoverZone == hzShift) {
-    showShift(FShiftOn);
-    symbolLayer(FShiftOn);
+    showShift(picture, FShiftOn);
+    symbolLayer(picture, FShiftOn);
   }
   HoverZone = hzCaps;  // before the latch is looked at, unlike the Shift handler
   if (FCapsOn) return;
-  showCaps(true);
-  letterCase(!FShiftOn);
+  showCaps(picture, true);
+  letterCase(picture, !FShiftOn);
 }
 
-void Modifiers::LabelCapsMouseUp() {
+void Modifiers::LabelCapsMouseUp(Picture& picture) {
   HoverZone = hzCaps;
   FCapsOn = !FCapsOn;
-  showCaps(FCapsOn);
-  letterCase(FCapsOn != FShiftOn);
-  symbolLayer(FShiftOn);
+  showCaps(picture, FCapsOn);
+  letterCase(picture, FCapsOn != FShiftOn);
+  symbolLayer(picture, FShiftOn);
 }
 
-void Modifiers::FormMouseMove() {
+void Modifiers::FormMouseMove(Picture& picture) {
   if (HoverZone == hzNone) return;
   if (HoverZone == hzShift) {
-    showShift(FShiftOn);
-    symbolLayer(FShiftOn);
+    showShift(picture, FShiftOn);
+    symbolLayer(picture, FShiftOn);
   } else if (HoverZone == hzCaps) {
-    showCaps(FCapsOn);
+    showCaps(picture, FCapsOn);
   }
-  letterCase(FCapsOn != FShiftOn);
+  letterCase(picture, FCapsOn != FShiftOn);
   HoverZone = hzNone;
 }
 

@@ -17,10 +17,6 @@ enum HoverZoneKind : std::uint8_t {
   hzNone = 2,   // no preview pending: the picture shows the latches
 };
 
-// One for the whole program, as there is one main window. It starts at
-// hzShift; FormCreate sets hzNone before it draws the base layer.
-inline HoverZoneKind HoverZone = hzShift;
-
 // A drawing call made by the handlers, recorded when a trace is attached.
 struct DrawCall {
   enum Op : std::uint8_t { ShowShiftKey, ShowCapsKey, SetLetterCase, SetSymbolLayer };
@@ -29,32 +25,33 @@ struct DrawCall {
   friend bool operator==(const DrawCall&, const DrawCall&) = default;
 };
 
+// The state of one keyboard's modifier keys. The handlers draw into the
+// picture they are given, so a copy of a keyboard keeps its own state and
+// draws into its own picture.
 class Modifiers {
  public:
-  explicit Modifiers(Picture& picture) : picture_(picture) {}
-
   bool FShiftOn = false;
   bool FCapsOn = false;
+  // It starts at hzShift; FormCreate sets hzNone before it draws the base layer.
+  HoverZoneKind HoverZone = hzShift;
 
-  void ShowCapsKey(bool Down);
-  void ShowShiftKey(bool Down);
+  static void ShowCapsKey(Picture& picture, bool Down);
+  static void ShowShiftKey(Picture& picture, bool Down);
 
-  void LabelRightShiftMouseMove();
-  void LabelRightShiftMouseUp();
-  void LabelCapsMouseMove();
-  void LabelCapsMouseUp();
-  void FormMouseMove();
+  void LabelRightShiftMouseMove(Picture& picture);
+  void LabelRightShiftMouseUp(Picture& picture);
+  void LabelCapsMouseMove(Picture& picture);
+  void LabelCapsMouseUp(Picture& picture);
+  void FormMouseMove(Picture& picture);
 
   // When set, every drawing call is appended to it before it runs.
   std::vector<DrawCall>* trace = nullptr;
 
  private:
-  void showShift(bool down);
-  void showCaps(bool down);
-  void letterCase(bool upper);
-  void symbolLayer(bool shifted);
-
-  Picture& picture_;
+  void showShift(Picture& picture, bool down);
+  void showCaps(Picture& picture, bool down);
+  void letterCase(Picture& picture, bool upper);
+  void symbolLayer(Picture& picture, bool shifted);
 };
 
 }  // namespace dovetta

@@ -65,7 +65,7 @@ TEST_F(HiDpi, HitTestingStaysInTableUnits) {
   mouseMove(picture, {54, 30});  // the gap
   EXPECT_EQ(form.statusText(), "");
   mouseMove(picture, {20, 72});
-  EXPECT_EQ(HoverZone, hzShift);
+  EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzShift);
 }
 
 }  // namespace

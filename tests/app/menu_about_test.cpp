@@ -288,7 +288,7 @@ TEST_F(MenuAndAbout, TheMainWindowTakesNoInputWhileTheBoxIsShown) {
     const QPoint shift = form.pictureWidget()->mapTo(&form, QPoint(20, 72));
     QTest::mouseMove(form.windowHandle(), shift);
     QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, shift);
-    EXPECT_EQ(HoverZone, hzNone) << "no Shift preview";
+    EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzNone) << "no Shift preview";
     EXPECT_FALSE(form.keyboard().modifiers.FShiftOn);
     EXPECT_FALSE(form.popupMenu()->isVisible());
     about.accept();

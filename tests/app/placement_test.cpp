@@ -133,7 +133,7 @@ TEST_F(Placement, AStringValueIsReportedTheWindowStillOpensAndTheCloseMendsIt) {
     // Creation went on: tags, descriptions, hover state and the base layer.
     EXPECT_EQ(form.keyboard().picture.find("LabelA")->tag, 0x4161);
     EXPECT_EQ(form.keyboard().picture.find("ShapeCaps")->hint, " Click to change keyboard state");
-    EXPECT_EQ(HoverZone, hzNone);
+    EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzNone);
     EXPECT_FALSE(form.keyboard().picture.find("LabelGraveUp")->visible);
     form.show();
     form.close();

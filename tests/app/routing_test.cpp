@@ -58,7 +58,7 @@ TEST_F(Routing, ACaptureWhoseReleaseWentToTheMenuEnds) {
   ASSERT_TRUE(form.popupMenu()->isVisible());
   form.popupMenu()->hide();  // Escape, with the left button's release gone to the menu
   mouseMove(picture, kOnLeftShift);
-  EXPECT_EQ(HoverZone, hzShift) << "the preview starts";
+  EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzShift) << "the preview starts";
   mousePress(picture, kOnLeftShift, Qt::LeftButton);
   mouseRelease(picture, kOnLeftShift, Qt::LeftButton);
   EXPECT_TRUE(form.keyboard().modifiers.FShiftOn) << "the first click latches";
@@ -69,9 +69,9 @@ TEST_F(Routing, ACaptureWhoseReleaseWentToTheMenuEnds) {
 TEST_F(Routing, AMoveWithTheLeftButtonUpEndsAStaleCapture) {
   mousePress(picture, kOnQ, Qt::LeftButton);
   mouseMove(picture, kOnLeftShift, Qt::LeftButton);
-  EXPECT_EQ(HoverZone, hzNone) << "held: Q keeps the pointer";
+  EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzNone) << "held: Q keeps the pointer";
   mouseMove(picture, kOnLeftShift);
-  EXPECT_EQ(HoverZone, hzShift);
+  EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzShift);
 }
 
 TEST_F(Routing, TheMenuKeepsTheBarUntilAnEntryIsHighlighted) {
@@ -146,10 +146,10 @@ TEST_F(Routing, MovesOverTheStatusBarGoToFormMouseMove) {
   int receiver = -100;
   QObject::connect(&form, &TForm1::pointerHandled, [&](int r) { receiver = r; });
   mouseMove(picture, kOnLeftShift);
-  EXPECT_EQ(HoverZone, hzShift);
+  EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzShift);
   mouseMove(form.statusBar(), {50, 5});
   EXPECT_EQ(receiver, static_cast<int>(kStatusBar1));
-  EXPECT_EQ(HoverZone, hzNone);
+  EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzNone);
   EXPECT_EQ(el("LabelQ").caption, "q");
   EXPECT_EQ(form.statusText(), "");
 }
@@ -163,7 +163,7 @@ TEST(StillPointer, TheBarNamesTheKeyAtTheFirstShowingAndOnEnter) {
   form.show();
   // Checked before the offscreen platform, unlike X11, sends a move of its own.
   EXPECT_EQ(form.statusText(), " Click to change keyboard state");
-  EXPECT_EQ(HoverZone, hzNone) << "no preview without a move";
+  EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzNone) << "no preview without a move";
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
   QEvent leave(QEvent::Leave);

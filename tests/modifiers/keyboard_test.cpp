@@ -38,7 +38,7 @@ TEST_F(KeyboardTest, TheOverviewsTypicalEvent) {
   move(kOnQ);
   EXPECT_EQ(status(kOnQ), " Q Key");
   move(kOnLeftShift);
-  EXPECT_EQ(HoverZone, hzShift);
+  EXPECT_EQ(k.modifiers.HoverZone, hzShift);
   EXPECT_EQ(el("ShapeLeftShift").colour, clGray);
   EXPECT_EQ(el("ShapeRightShift").colour, clGray);
   EXPECT_EQ(el("LabelQ").caption, "Q");
@@ -46,7 +46,7 @@ TEST_F(KeyboardTest, TheOverviewsTypicalEvent) {
   EXPECT_EQ(el("Shape1").colour, clRed);
   EXPECT_EQ(status(kOnLeftShift), " Click to change keyboard state");
   move(kOnA);
-  EXPECT_EQ(HoverZone, hzNone);
+  EXPECT_EQ(k.modifiers.HoverZone, hzNone);
   EXPECT_EQ(el("ShapeLeftShift").colour, clSilver);
   EXPECT_EQ(el("LabelA").caption, "a");
   EXPECT_EQ(el("LabelHyph").caption, "-");
@@ -129,7 +129,7 @@ TEST_F(KeyboardTest, ALeftDragKeepsItsElementsHandler) {
 TEST_F(KeyboardTest, TheStatusBarEndsAPreview) {
   move(kOnLeftShift);
   move(kOnStatusBar);
-  EXPECT_EQ(HoverZone, hzNone);
+  EXPECT_EQ(k.modifiers.HoverZone, hzNone);
   EXPECT_EQ(el("LabelQ").caption, "q");
   EXPECT_EQ(status(kOnStatusBar), "");
 }

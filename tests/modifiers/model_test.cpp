@@ -37,9 +37,8 @@ class Model {
       AssignFixedHints(p);
       SetLetterCase(p, i & 1);
       SetSymbolLayer(p, i & 2);
-      Modifiers looks(p);
-      looks.ShowShiftKey(i & 4);
-      looks.ShowCapsKey(i & 8);
+      Modifiers::ShowShiftKey(p, i & 4);
+      Modifiers::ShowCapsKey(p, i & 8);
     }
     // Before the first event the keys show the table's own look, which
     // differs from the up look only in its window-text font colour.

@@ -78,13 +78,14 @@ bool value(Arg a, bool shift, bool caps) {
   return false;
 }
 
-void send(Modifiers& m, Event e) {
+void send(Keyboard& k, Event e) {
+  Modifiers& m = k.modifiers;
   switch (e) {
-    case Event::moveShift: m.LabelRightShiftMouseMove(); break;
-    case Event::releaseShift: m.LabelRightShiftMouseUp(); break;
-    case Event::moveCaps: m.LabelCapsMouseMove(); break;
-    case Event::releaseCaps: m.LabelCapsMouseUp(); break;
-    case Event::moveOther: m.FormMouseMove(); break;
+    case Event::moveShift: m.LabelRightShiftMouseMove(k.picture); break;
+    case Event::releaseShift: m.LabelRightShiftMouseUp(k.picture); break;
+    case Event::moveCaps: m.LabelCapsMouseMove(k.picture); break;
+    case Event::releaseCaps: m.LabelCapsMouseUp(k.picture); break;
+    case Event::moveOther: m.FormMouseMove(k.picture); break;
   }
 }
 
@@ -112,10 +113,10 @@ TEST(Transitions, EveryRowOfTheTable) {
     k.initialise();
     k.modifiers.FShiftOn = shift;
     k.modifiers.FCapsOn = caps;
-    HoverZone = zone;
+    k.modifiers.HoverZone = zone;
     std::vector<DrawCall> trace;
     k.modifiers.trace = &trace;
-    send(k.modifiers, row.event);
+    send(k, row.event);
 
     const bool shiftAfter = shift != (row.event == Event::releaseShift);
     const bool capsAfter = caps != (row.event == Event::releaseCaps);
@@ -124,7 +125,7 @@ TEST(Transitions, EveryRowOfTheTable) {
     EXPECT_EQ(trace, expected);
     EXPECT_EQ(k.modifiers.FShiftOn, shiftAfter);
     EXPECT_EQ(k.modifiers.FCapsOn, capsAfter);
-    EXPECT_EQ(HoverZone, row.after);
+    EXPECT_EQ(k.modifiers.HoverZone, row.after);
   });
 }
 
@@ -147,9 +148,8 @@ struct Coverage {
 void drawState(Keyboard& k, HoverZoneKind zone, bool shift, bool caps) {
   const bool shiftPreview = zone == hzShift && !shift;
   const bool capsPreview = zone == hzCaps && !caps;
-  Modifiers& m = k.modifiers;
-  m.ShowShiftKey(shift || shiftPreview);
-  m.ShowCapsKey(caps || capsPreview);
+  Modifiers::ShowShiftKey(k.picture, shift || shiftPreview);
+  Modifiers::ShowCapsKey(k.picture, caps || capsPreview);
   SetSymbolLayer(k.picture, shift || shiftPreview);
   SetLetterCase(k.picture, shiftPreview ? !caps : capsPreview ? !shift : shift != caps);
 }
@@ -161,10 +161,10 @@ TEST(Transitions, EachRowRepaintsExactlyTheBoxesItChanged) {
     k.modifiers.FShiftOn = shift;
     k.modifiers.FCapsOn = caps;
     drawState(k, zone, shift, caps);
-    HoverZone = zone;
+    k.modifiers.HoverZone = zone;
     k.picture.clearDirty();
     const Picture before = k.picture;
-    send(k.modifiers, row.event);
+    send(k, row.event);
 
     Coverage changed, repainted;
     for (std::size_t i = 0; i < kPictureElementCount; ++i) {
@@ -184,16 +184,16 @@ TEST(Transitions, TheModifierKeyLooks) {
   Keyboard k;
   k.initialise();
   const Picture& p = k.picture;
-  k.modifiers.ShowShiftKey(true);
-  k.modifiers.ShowCapsKey(true);
+  Modifiers::ShowShiftKey(k.picture, true);
+  Modifiers::ShowCapsKey(k.picture, true);
   for (const char* cap : {"ShapeLeftShift", "ShapeRightShift", "ShapeCaps"})
     EXPECT_EQ(p.find(cap)->colour, clGray) << cap;
   for (const char* label : {"LabelLeftShift", "LabelRightShift", "LabelCaps"}) {
     EXPECT_EQ(p.find(label)->colour, clGray) << label;
     EXPECT_EQ(p.find(label)->fontColour, clWhite) << label;
   }
-  k.modifiers.ShowShiftKey(false);
-  k.modifiers.ShowCapsKey(false);
+  Modifiers::ShowShiftKey(k.picture, false);
+  Modifiers::ShowCapsKey(k.picture, false);
   for (const char* label : {"LabelLeftShift", "LabelRightShift", "LabelCaps"}) {
     EXPECT_EQ(p.find(label)->colour, clSilver) << label;
     EXPECT_EQ(p.find(label)->fontColour, clBlack) << label << ": black, not the window-text colour";
