@@ -8,40 +8,30 @@
 #include <QScreen>
 
 #include "app/error_report.h"
-#include "app/registry.h"
+#include "app/position_store.h"
 
 namespace dovetta {
 namespace {
 
-int readEdge(Registry& registry, const QString& name) {
-  try {
-    if (registry.ValueExists(name)) return registry.ReadInteger(name);
-  } catch (const RegistryError& e) {
-    HandleException(e);
-  }
-  return 0;
+// An unreadable value is reported and counts as 0, as a missing one does.
+int edge(const StoredValue& stored) {
+  if (stored.error) HandleException(StoreError(*stored.error));
+  return stored.value.value_or(0);
 }
 
 }  // namespace
 
 QPoint readStoredPosition() {
-  Registry registry;
-  registry.OpenKey(QString::fromLatin1(kStartUpKey), true);
-  const int left = readEdge(registry, QStringLiteral("Left"));
-  const int top = readEdge(registry, QStringLiteral("Top"));
-  registry.CloseKey();  // nothing staged, so nothing to fail
-  return {left, top};
+  const StoredPosition stored = readPosition();
+  const int left = edge(stored.left);
+  return {left, edge(stored.top)};
 }
 
 bool storePosition(QPoint frameTopLeft) {
   try {
-    Registry registry;
-    registry.OpenKey(QString::fromLatin1(kStartUpKey), true);
-    registry.WriteInteger(QStringLiteral("Left"), frameTopLeft.x());
-    registry.WriteInteger(QStringLiteral("Top"), frameTopLeft.y());
-    registry.CloseKey();
+    writePosition(frameTopLeft.x(), frameTopLeft.y());
     return true;
-  } catch (const RegistryError& e) {
+  } catch (const StoreError& e) {
     HandleException(e);
     return false;
   }

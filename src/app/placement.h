@@ -1,6 +1,7 @@
 #pragma once
 // The main window's remembered position: the top-left corner of its frame,
-// stored as Left and Top under "Software\Marnholt\Dovetta\StartUp".
+// read when the window is made and written when it closes (the values and
+// where they are kept: position_store.h).
 
 #include <optional>
 
@@ -13,8 +14,6 @@
 class QWidget;
 
 namespace dovetta {
-
-inline constexpr const char* kStartUpKey = "Software\\Marnholt\\Dovetta\\StartUp";
 
 // Reads Left and Top; a missing value counts as 0. An unreadable value is
 // reported, counts as 0, and the other value is still read.

@@ -12,7 +12,7 @@
 
 #include "app/form1.h"
 #include "app/placement.h"
-#include "app/registry.h"
+#include "app/position_store.h"
 #include "app_test_support.h"
 
 #ifndef PLACEMENT_HELPER
@@ -117,11 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingsBounds, The32BitBoundsReadBackExactly) {
   clearSettings();
   writeSettings("[StartUp]\nLeft=-2147483648\nTop=2147483647\n");
-  Registry r;
-  r.OpenKey(QString::fromLatin1(kStartUpKey), true);
-  EXPECT_EQ(r.ReadInteger(QStringLiteral("Left")), -2147483647 - 1);
-  EXPECT_EQ(r.ReadInteger(QStringLiteral("Top")), 2147483647);
-  r.CloseKey();
+  const StoredPosition p = readPosition();
+  EXPECT_EQ(p.left.value, -2147483647 - 1);
+  EXPECT_EQ(p.top.value, 2147483647);
   EXPECT_TRUE(storePosition({-2147483647 - 1, 2147483647}));
   EXPECT_TRUE(readSettings().contains("Left=-2147483648"));
   EXPECT_TRUE(readSettings().contains("Top=2147483647"));

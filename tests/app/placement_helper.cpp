@@ -11,17 +11,13 @@
 #include <QThread>
 
 #include "app/placement.h"
-#include "app/registry.h"
+#include "app/position_store.h"
 
 namespace {
 
-QString readEdge(dovetta::Registry& r, const QString& name) {
-  try {
-    if (!r.ValueExists(name)) return QStringLiteral("absent");
-    return QString::number(r.ReadInteger(name));
-  } catch (const dovetta::RegistryError& e) {
-    return QString::fromLocal8Bit(e.what());
-  }
+QString describe(const dovetta::StoredValue& v) {
+  if (v.error) return QString::fromStdString(*v.error);
+  return v.value ? QString::number(*v.value) : QStringLiteral("absent");
 }
 
 }  // namespace
@@ -35,9 +31,8 @@ int main(int argc, char* argv[]) {
     return dovetta::storePosition(QPoint(100 + args[2].toInt(), 200 + args[2].toInt())) ? 0 : 1;
   }
   if (args.size() == 2 && args[1] == u"read") {
-    dovetta::Registry r;
-    r.OpenKey(QString::fromLatin1(dovetta::kStartUpKey), true);
-    const QString line = readEdge(r, QStringLiteral("Left")) + u' ' + readEdge(r, QStringLiteral("Top"));
+    const dovetta::StoredPosition p = dovetta::readPosition();
+    const QString line = describe(p.left) + u' ' + describe(p.top);
     std::printf("%s\n", line.toLocal8Bit().constData());
     return 0;
   }

@@ -9,7 +9,7 @@
 
 #include "app/form1.h"
 #include "app/placement.h"
-#include "app/registry.h"
+#include "app/position_store.h"
 #include "app_test_support.h"
 #include "picture/layers.h"
 
@@ -165,7 +165,7 @@ TEST_F(Placement, AnUnwritableFolderIsReportedOnceAndTheWindowStillCloses) {
   EXPECT_EQ(errors.shown, QStringList{box("Failed to set data for 'Left'")});
 }
 
-TEST(Registry, ParsesStoredTextAsA32BitInteger) {
+TEST(PositionStore, ParsesStoredTextAsA32BitInteger) {
   struct Case { const char* text; ParsedInteger result; int value; };
   const Case cases[] = {
       {"12", ParsedInteger::ok, 12},
@@ -195,7 +195,7 @@ TEST(Registry, ParsesStoredTextAsA32BitInteger) {
 
 // On Windows only a REG_DWORD is an integer; a value of any other type is
 // refused by the size of its data.
-TEST(Registry, OnWindowsTheTypeAndSizeDecideTheError) {
+TEST(PositionStore, OnWindowsTheTypeAndSizeDecideTheError) {
   using T = RegistryType;
   struct Case { RegistryType type; std::size_t bytes; ReadFault expected; };
   const Case cases[] = {
@@ -213,20 +213,21 @@ TEST(Registry, OnWindowsTheTypeAndSizeDecideTheError) {
     EXPECT_EQ(readIntegerFault(c.type, c.bytes), c.expected) << static_cast<int>(c.type) << ", " << c.bytes;
 }
 
-TEST(Registry, ValuesOfOtherTypesAreInvalid) {
+TEST(PositionStore, ValuesOfOtherTypesAreInvalid) {
   clearSettings();
   {
     QSettings s(QStringLiteral("Marnholt"), QStringLiteral("Dovetta"));
     s.setValue(QStringLiteral("StartUp/Left"), QStringList{QStringLiteral("1"), QStringLiteral("2")});
     s.setValue(QStringLiteral("StartUp/Top"), 33);
   }
-  Registry r;
-  r.OpenKey(QString::fromLatin1(kStartUpKey), true);
-  EXPECT_TRUE(r.ValueExists(QStringLiteral("Left")));
-  EXPECT_FALSE(r.ValueExists(QStringLiteral("Right")));
-  EXPECT_THROW(r.ReadInteger(QStringLiteral("Left")), RegistryError);
-  EXPECT_EQ(r.ReadInteger(QStringLiteral("Top")), 33);
+  const StoredPosition p = readPosition();
+  EXPECT_EQ(p.left.error, "Invalid data type for 'Left'");
+  EXPECT_FALSE(p.left.value);
+  EXPECT_EQ(p.top.value, 33);
+  EXPECT_FALSE(p.top.error);
   clearSettings();
+  EXPECT_FALSE(readPosition().left.value) << "absent";
+  EXPECT_FALSE(readPosition().left.error);
 }
 
 }  // namespace
