@@ -185,7 +185,7 @@ void TForm1::pointerEvent(QWidget* source, QMouseEvent* event) {
 
   const ElementId receiver = keyboard_.handle(e);
   pointer_ = kClientArea.contains(e.pos.x, e.pos.y) ? std::optional<Point>(e.pos) : std::nullopt;
-  picture_->repaintMarked(keyboard_.picture);
+  picture_->repaintMarked();
   picture_->notifyDescriptions();
   refreshStatus();
   if (receiver != kNowhere) emit pointerHandled(receiver);

@@ -1,9 +1,7 @@
 #include "app/picture_accessible.h"
 
-#include <algorithm>
 
 #include "app/picture_widget.h"
-#include "modifiers/modifiers.h"
 #include "picture/descriptions.h"
 
 namespace dovetta {
@@ -99,10 +97,6 @@ const std::vector<AccessibleKey>& accessibleKeys() {
   static const std::vector<AccessibleKey> keys = [] {
     std::vector<AccessibleKey> k;
     for (const KeyName& n : kKeyNames) k.push_back({indexOf(n.cap), n.name});
-    std::stable_sort(k.begin(), k.end(), [](const AccessibleKey& a, const AccessibleKey& b) {
-      const Rect &ra = kElementTable[a.cap].bounds, &rb = kElementTable[b.cap].bounds;
-      return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-    });
     return k;
   }();
   return keys;

@@ -8,7 +8,7 @@
 
 namespace dovetta {
 
-PictureWidget::PictureWidget(const Picture& picture, QWidget* parent)
+PictureWidget::PictureWidget(Picture& picture, QWidget* parent)
     : QWidget(parent), picture_(picture) {
   setObjectName(QStringLiteral("Picture"));
   setFixedSize(kPictureArea.width, kPictureArea.height);
@@ -30,10 +30,10 @@ void PictureWidget::notifyDescriptions() {
 
 QSize PictureWidget::sizeHint() const { return {kPictureArea.width, kPictureArea.height}; }
 
-void PictureWidget::repaintMarked(Picture& picture) {
-  if (picture.dirty().empty()) return;
-  const QRegion region = painter_.markedRegion(picture);
-  picture.clearDirty();
+void PictureWidget::repaintMarked() {
+  if (picture_.dirty().empty()) return;
+  const QRegion region = painter_.markedRegion(picture_);
+  picture_.clearDirty();
   update(region);
 }
 

@@ -15,7 +15,7 @@ namespace dovetta {
 class PictureWidget : public QWidget {
   Q_OBJECT
  public:
-  PictureWidget(const Picture& picture, QWidget* parent);
+  PictureWidget(Picture& picture, QWidget* parent);
 
   QSize sizeHint() const override;
   const Picture& picture() const { return picture_; }
@@ -24,13 +24,13 @@ class PictureWidget : public QWidget {
   void notifyDescriptions();
 
   // Repaints the boxes that the picture has marked since the last call.
-  void repaintMarked(Picture& picture);
+  void repaintMarked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  const Picture& picture_;
+  Picture& picture_;
   PicturePainter painter_;
   std::vector<std::string_view> told_;  // the descriptions last told, by key
 };

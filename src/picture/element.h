@@ -28,8 +28,6 @@ enum class Kind : std::uint8_t { cap, label, statusBar };
 // Which pointer handlers an element's events go to.
 enum class Group : std::uint8_t { window, shift, caps };
 
-enum class Charset : std::uint8_t { none, ANSI_CHARSET, DEFAULT_CHARSET };
-
 struct Rect {
   int left = 0;
   int top = 0;
@@ -61,7 +59,6 @@ struct ElementRow {
   std::string_view caption;      // labels only, 8-bit characters
   std::string_view fontName;     // labels only
   int fontHeight = 0;            // negative: character height in pixels
-  Charset charset = Charset::none;
   Colour fontColour = clWindowText;
   Group group = Group::window;
   std::string_view hint;         // the designed description

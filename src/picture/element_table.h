@@ -28,7 +28,7 @@ constexpr ElementRow cap(std::string_view name, int l, int t, int w, int h, Colo
 
 constexpr ElementRow label(std::string_view name, Rect bounds, Colour c, bool transparent,
                             std::string_view caption, std::string_view font, int height,
-                            Charset charset, Colour fontColour, Group g) {
+                            Colour fontColour, Group g) {
   ElementRow e;
   e.name = name;
   e.kind = Kind::label;
@@ -38,7 +38,6 @@ constexpr ElementRow label(std::string_view name, Rect bounds, Colour c, bool tr
   e.caption = caption;
   e.fontName = font;
   e.fontHeight = height;
-  e.charset = charset;
   e.fontColour = fontColour;
   e.group = g;
   return e;
@@ -48,16 +47,14 @@ constexpr ElementRow label(std::string_view name, Rect bounds, Colour c, bool tr
 constexpr ElementRow glyph(std::string_view name, int l, int t, int w, int h, Colour c,
                             bool transparent, std::string_view caption, int pixels) {
   return label(name, {l, t, w, h}, c, transparent, caption, kSPIonic, -pixels,
-               Charset::ANSI_CHARSET, clWindowText, Group::window);
+               clWindowText, Group::window);
 }
 
 // A plain-text label in MS Sans Serif, 11-pixel characters.
 constexpr ElementRow text(std::string_view name, int l, int t, int w, int h, Colour c,
                            bool transparent, std::string_view caption,
-                           Group g = Group::window, Colour fontColour = clWindowText,
-                           Charset charset = Charset::ANSI_CHARSET) {
-  return label(name, {l, t, w, h}, c, transparent, caption, kMSSansSerif, -11, charset,
-               fontColour, g);
+                           Group g = Group::window, Colour fontColour = clWindowText) {
+  return label(name, {l, t, w, h}, c, transparent, caption, kMSSansSerif, -11, fontColour, g);
 }
 
 // Letter keys follow one rule: three rows at Top 27, 46 and 65, starting at
@@ -224,9 +221,9 @@ inline constexpr std::array<ElementRow, kPictureElementCount + 1> kElementTable 
   glyph("LabelHyph",              218,  10,  16, 15, clSilver,  O,    "-",     13),
   letterLabel("LabelP", 'P'),
   text ("Label11",                  8, 112, 284, 12, clBlack,   O,
-        "Diacritical marks in yellow are for narrow characters", W, clYellow, Charset::DEFAULT_CHARSET),
+        "Diacritical marks in yellow are for narrow characters", W, clYellow),
   text ("Label12",                  8, 126, 284, 13, clBlack,   O,
-        "Diacritical marks in red are for wide characters", W, clRed, Charset::DEFAULT_CHARSET),
+        "Diacritical marks in red are for wide characters", W, clRed),
   glyph("LabelApostropheUp",      238,  48,  11, 15, clRed,     O,    "\"",    13),
   text ("Label56",                256,  10,  35, 15, clSilver,  O,    "BkSp"),
   // Not a picture element: a window of its own docked at the bottom.

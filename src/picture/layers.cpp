@@ -1,5 +1,7 @@
 #include "picture/layers.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "picture/descriptions.h"
@@ -78,15 +80,21 @@ void setCaptions(Picture& picture, Switchable which, bool second) {
 
 }  // namespace
 
-void AssignGlyphTags(Picture& picture) {
+// "Label" + each capital letter, found once when the program is compiled.
+constexpr std::array<std::size_t, 26> kLetterLabels = [] {
+  std::array<std::size_t, 26> found{};
   char name[] = "LabelA";
-  for (char small = 'a'; small <= 'z'; ++small) {
-    const char capital = static_cast<char>(small - 'a' + 'A');
-    name[5] = capital;
-    const std::size_t i = indexOf(std::string_view(name, 6));
-    if (i == kNoIndex) continue;  // the table always has all 26
-    picture.setTag(i, capital * 256 + small);
+  for (int i = 0; i < 26; ++i) {
+    name[5] = static_cast<char>('A' + i);
+    found[static_cast<std::size_t>(i)] = indexOf(std::string_view(name, 6));
   }
+  return found;
+}();
+static_assert(std::find(kLetterLabels.begin(), kLetterLabels.end(), kNoIndex) == kLetterLabels.end());
+
+void AssignGlyphTags(Picture& picture) {
+  for (int i = 0; i < 26; ++i)
+    picture.setTag(kLetterLabels[static_cast<std::size_t>(i)], ('A' + i) * 256 + ('a' + i));
   for (const FixedTag& f : kFixedTags) picture.setTag(f.element, f.tag);
 }
 

@@ -46,11 +46,4 @@ void Picture::setVisible(std::size_t i, bool visible) {
   if (std::exchange(elements_[i].visible, visible) != visible) mark(i);
 }
 
-std::vector<Rect> Picture::takeDirty() {
-  std::vector<Rect> out;
-  out.swap(dirty_);
-  dirty_.reserve(64);
-  return out;
-}
-
 }  // namespace dovetta

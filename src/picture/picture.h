@@ -43,9 +43,8 @@ class Picture {
   void setTag(std::size_t i, std::int32_t tag) { elements_[i].tag = tag; }
   void setHint(std::size_t i, std::string_view hint) { elements_[i].hint = hint; }
 
-  // The boxes marked since the last takeDirty(), in the order marked.
+  // The boxes marked since the last clearDirty(), in the order marked.
   const std::vector<Rect>& dirty() const { return dirty_; }
-  std::vector<Rect> takeDirty();
   void clearDirty() { dirty_.clear(); }
 
  private:

@@ -14,7 +14,7 @@ enum class Event { moveShift, releaseShift, moveCaps, releaseCaps, moveOther };
 
 // A call's argument as the table writes it, worked out from the latches
 // (after the inversion in the release rows).
-enum class Arg { yes, no, shift, caps, notShift, notCaps, shiftXorCaps };
+enum class Arg { yes, shift, caps, notShift, notCaps, shiftXorCaps };
 
 struct Call {
   DrawCall::Op op;
@@ -68,7 +68,6 @@ const Row kRows[] = {
 bool value(Arg a, bool shift, bool caps) {
   switch (a) {
     case Arg::yes: return true;
-    case Arg::no: return false;
     case Arg::shift: return shift;
     case Arg::caps: return caps;
     case Arg::notShift: return !shift;

@@ -21,10 +21,8 @@ TEST(ElementTable, SpotChecksAgainstTheLayout) {
   const Element* legend = p.find("Label12");
   EXPECT_EQ(legend->row->fontName, "MS Sans Serif");
   EXPECT_EQ(legend->row->fontHeight, -11);
-  EXPECT_EQ(legend->row->charset, Charset::DEFAULT_CHARSET);
   EXPECT_EQ(legend->fontColour, clRed);
   EXPECT_EQ(legend->colour, clBlack);
-  EXPECT_EQ(p.find("Label56")->row->charset, Charset::ANSI_CHARSET);
 
   EXPECT_EQ(p.find("ShapeCaps")->row->group, Group::caps);
   EXPECT_EQ(p.find("LabelLeftShift")->row->group, Group::shift);
@@ -98,7 +96,7 @@ TEST(Picture, DrawnWritesMarkTheBoxOnlyWhenTheValueChanges) {
   p.setFontColour(q, clWhite);
   p.setVisible(q, false);
   EXPECT_EQ(p.dirty(), (std::vector<Rect>(4, box)));
-  EXPECT_EQ(p.takeDirty().size(), 4u);
+  p.clearDirty();
   EXPECT_TRUE(p.dirty().empty());
 }
 
