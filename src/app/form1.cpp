@@ -1,9 +1,5 @@
 #include "app/form1.h"
 
-#include <cmath>
-
-#include <QWindow>
-
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -15,26 +11,16 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/about.h"
 #include "app/hand_off.h"
 #include "app/picture_widget.h"
 #include "app/placement.h"
+#include "app/pointer_event.h"
 #include "picture/descriptions.h"
 
 namespace dovetta {
-namespace {
-
-std::optional<MouseButton> toButton(Qt::MouseButton b) {
-  switch (b) {
-    case Qt::LeftButton: return MouseButton::left;
-    case Qt::RightButton: return MouseButton::right;
-    case Qt::MiddleButton: return MouseButton::middle;
-    default: return std::nullopt;
-  }
-}
-
-}  // namespace
 
 TForm1::TForm1(QWidget* parent)
     // A normal window whose title bar offers only a close button: a tool
@@ -128,7 +114,7 @@ void TForm1::moveEvent(QMoveEvent* event) {
 // description fits where the bar draws its message.
 void TForm1::fitStatusFont() {
   const std::string_view longest = longestStatusText();
-  const QString text = QString::fromLatin1(longest.data(), static_cast<qsizetype>(longest.size()));
+  const QString text = QString::fromLatin1(longest);
   const int room = statusMessageWidth(kClientArea.width);
   QFont font = StatusBar1->font();
   int pixels = QFontInfo(font).pixelSize();
@@ -157,32 +143,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::pointerEvent(QWidget* source, QMouseEvent* event) {
-  // At fractional scales a position falls inside one of the table's pixels;
-  // rounding would move it to the next one.
-  const QPointF at = event->position();
-  const QPoint local(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
-  const QPoint client = source->mapTo(this, local);
-  PointerEvent e;
-  e.pos = {client.x(), client.y()};
-  switch (event->type()) {
-    case QEvent::MouseMove:
-      e.type = PointerEvent::Type::move;
-      break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:  // Qt's second press of a double click
-      e.type = PointerEvent::Type::press;
-      break;
-    default:
-      e.type = PointerEvent::Type::release;
-      break;
-  }
-  if (e.type != PointerEvent::Type::move) {
-    const auto button = toButton(event->button());
-    if (!button) return;
-    e.button = *button;
-  }
-  e.leftButtonUp = !(event->buttons() & Qt::LeftButton);
-
+  const std::optional<PointerEvent> converted = toPointerEvent(*event, source->mapTo(this, QPoint(0, 0)));
+  if (!converted) return;
+  const PointerEvent& e = *converted;
   const ElementId receiver = keyboard_.handle(e);
   pointer_ = kClientArea.contains(e.pos.x, e.pos.y) ? std::optional<Point>(e.pos) : std::nullopt;
   picture_->repaintMarked();
@@ -240,7 +203,7 @@ void TForm1::describeAt(QPoint client) {
 
 void TForm1::refreshStatus() {
   const std::string_view text = keyboard_.statusText(pointer_);
-  const QString message = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  const QString message = QString::fromLatin1(text);
   if (message != StatusBar1->currentMessage()) {
     if (message.isEmpty())
       StatusBar1->clearMessage();

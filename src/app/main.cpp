@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", platform->c_str());
 
   QApplication app(argc, argv);
-  QGuiApplication::setDesktopFileName(QStringLiteral("com.marnholt.Dovetta"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(DOVETTA_APP_ID));
   dovetta::TForm1 Form1;
   dovetta::TAboutForm AboutForm(&Form1);  // built hidden, after the main window
   Form1.setAboutForm(&AboutForm);

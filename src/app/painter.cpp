@@ -16,7 +16,7 @@ namespace {
 
 // A negative height asks for the em height in pixels, as QFont's pixel size does.
 QFont makeFont(std::string_view family, int height) {
-  QFont f(QString::fromLatin1(family.data(), static_cast<qsizetype>(family.size())));
+  QFont f(QString::fromLatin1(family));
   f.setPixelSize(-height);
   return f;
 }
@@ -45,12 +45,6 @@ QFont markFont() {
   return f;
 }
 
-QString latin1(std::string_view s) {
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QRect toQRect(const Rect& r) { return {r.left, r.top, r.width, r.height}; }
-
 // Inside the ring of the cap a label lies on; empty for a label on no cap.
 QRect capInterior(std::size_t label) {
   const std::size_t cap = keyCapOf(label);
@@ -65,6 +59,8 @@ bool mayShowMark(const ElementRow& row) {
 }
 
 }  // namespace
+
+QRect toQRect(const Rect& r) { return {r.left, r.top, r.width, r.height}; }
 
 QColor toQColor(Colour c, const QPalette& palette) {
   switch (c) {
@@ -88,10 +84,10 @@ PicturePainter::PicturePainter(Glyphs glyphs)
       sansSerif11_(makeFont(table::kMSSansSerif, -11)) {
   // Qt falls back silently; only the family it really matched tells.
   const bool installed =
-      QFontInfo(spionic13_).family().compare(latin1(table::kSPIonic), Qt::CaseInsensitive) == 0;
+      QFontInfo(spionic13_).family().compare(QString::fromLatin1(table::kSPIonic), Qt::CaseInsensitive) == 0;
   standIns_ = glyphs == Glyphs::standIns || (glyphs == Glyphs::detect && !installed);
   sansSerifStandsIn_ =
-      QFontInfo(sansSerif11_).family().compare(latin1(table::kMSSansSerif), Qt::CaseInsensitive) != 0;
+      QFontInfo(sansSerif11_).family().compare(QString::fromLatin1(table::kMSSansSerif), Qt::CaseInsensitive) != 0;
   for (std::size_t i = 0; i < kPictureElementCount; ++i) {
     const QRect box = toQRect(kElementTable[i].bounds);
     drawn_[i] = box;
@@ -198,7 +194,7 @@ const PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Ele
   const auto standIn = standIns_ && e.row->fontName == table::kSPIonic && e.caption.size() == 1
                            ? standInFor(e.caption.front())
                            : std::nullopt;
-  Laid laid = standIn ? layOutStandIn(e, *standIn) : layOut(e, fitted(e), latin1(e.caption));
+  Laid laid = standIn ? layOutStandIn(e, *standIn) : layOut(e, fitted(e), QString::fromLatin1(e.caption));
   laid.caption = e.caption;
   laid.text.setTextFormat(Qt::PlainText);
   laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
@@ -212,7 +208,7 @@ const PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Ele
 QFont PicturePainter::fitted(const Element& e) const {
   QFont font = fontFor(*e.row);
   if (e.row->fontName != table::kMSSansSerif || !sansSerifStandsIn_) return font;
-  const QString text = latin1(e.caption);
+  const QString text = QString::fromLatin1(e.caption);
   for (int percent = 99; percent >= 94 && QFontMetrics(font).horizontalAdvance(text) > e.bounds().width;
        --percent)
     font.setLetterSpacing(QFont::PercentageSpacing, percent);

@@ -25,6 +25,7 @@ class QPainter;
 namespace dovetta {
 
 QColor toQColor(Colour c, const QPalette& palette);
+QRect toQRect(const Rect& r);
 
 class PicturePainter {
  public:

@@ -1,6 +1,5 @@
 #include "app/picture_accessible.h"
 
-
 #include "app/picture_widget.h"
 #include "picture/descriptions.h"
 
@@ -104,7 +103,7 @@ const std::vector<AccessibleKey>& accessibleKeys() {
 
 QString accessibleDescription(const Picture& picture, std::size_t cap) {
   const std::string_view text = longPart(picture[cap].hint);
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).trimmed();
+  return QString::fromLatin1(text).trimmed();
 }
 
 std::vector<int> changedDescriptions(std::vector<std::string_view>& told, const Picture& picture) {

@@ -45,8 +45,6 @@ TEST_F(Painting, TheBaseLayerOnScreen) {
   EXPECT_EQ(rgb(266, 28), QColor(Qt::yellow)) << "backslash cap";
 }
 
-QRect toQRect(const Rect& r) { return {r.left, r.top, r.width, r.height}; }
-
 // Inside the ring of the key cap a label lies on.
 QRect capInterior(std::size_t label) {
   return toQRect(kElementTable[keyCapOf(label)].bounds).adjusted(1, 1, -1, -1);
