@@ -81,6 +81,23 @@ TEST_F(Painting, ACaptionLeavesNoInkOutsideItsRoom) {
   }
 }
 
+// A transparent label draws its caption and nothing else: blank, it leaves
+// the same pixels as hidden. Drawn opaque, the digit row would show grey bands.
+TEST_F(Painting, ABlankTransparentLabelDrawsNothing) {
+  Keyboard k;
+  k.initialise();
+  for (auto glyphs : {PicturePainter::Glyphs::font, PicturePainter::Glyphs::standIns}) {
+    const PicturePainter painter(glyphs);
+    for (std::size_t i = 0; i < kPictureElementCount; ++i) {
+      if (!k.picture[i].isLabel() || !k.picture[i].row->transparent) continue;
+      Picture blank = k.picture, hidden = k.picture;
+      blank.setCaption(i, "");
+      hidden.setVisible(i, false);
+      EXPECT_EQ(render(blank, painter), render(hidden, painter)) << k.picture[i].name();
+    }
+  }
+}
+
 // A caption wider than its box would lose both ends; the legend lines fit.
 TEST_F(Painting, TheLegendLinesAreWhole) {
   Keyboard k;
