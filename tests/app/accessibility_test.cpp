@@ -14,12 +14,10 @@ namespace {
 
 using namespace dovetta::test;
 
-class Accessibility : public testing::Test {
+class Accessibility : public ShownForm {
  protected:
   void SetUp() override {
-    clearSettings();
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ShownForm::SetUp();
     keys = QAccessible::queryAccessibleInterface(form.pictureWidget());
     ASSERT_NE(keys, nullptr);
   }
@@ -31,11 +29,10 @@ class Accessibility : public testing::Test {
   }
   QString description(const char* name) { return key(QString::fromLatin1(name))->text(QAccessible::Description); }
   void clickShift() {
-    mousePress(form.pictureWidget(), {20, 72}, Qt::LeftButton);
-    mouseRelease(form.pictureWidget(), {20, 72}, Qt::LeftButton);
+    mousePress(form.pictureWidget(), kOnLeftShift, Qt::LeftButton);
+    mouseRelease(form.pictureWidget(), kOnLeftShift, Qt::LeftButton);
   }
 
-  TForm1 form;
   QAccessibleInterface* keys = nullptr;
 };
 

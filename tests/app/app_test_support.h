@@ -1,5 +1,8 @@
 #pragma once
-// Helpers for the app tests: the settings file, error boxes, and mouse events.
+// Helpers for the app tests: the settings file, error boxes, mouse events,
+// and a window that is shown.
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
@@ -8,7 +11,12 @@
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
+
+#include "app/form1.h"
+#include "app/picture_widget.h"
+#include "core_support.h"
 
 namespace dovetta::test {
 
@@ -61,6 +69,8 @@ class ErrorBoxes {
   QTimer timer_;
 };
 
+constexpr QPoint qpoint(Point p) { return {p.x, p.y}; }
+
 inline void sendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button,
                       Qt::MouseButtons buttons) {
   QMouseEvent e(type, QPointF(local), QPointF(w->mapToGlobal(local)), button, buttons, Qt::NoModifier);
@@ -73,5 +83,23 @@ inline void mousePress(QWidget* w, QPoint p, Qt::MouseButton b) { sendMouse(w, Q
 inline void mouseRelease(QWidget* w, QPoint p, Qt::MouseButton b) {
   sendMouse(w, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
 }
+inline void mouseMove(QWidget* w, Point p, Qt::MouseButtons held = Qt::NoButton) { mouseMove(w, qpoint(p), held); }
+inline void mousePress(QWidget* w, Point p, Qt::MouseButton b) { mousePress(w, qpoint(p), b); }
+inline void mouseRelease(QWidget* w, Point p, Qt::MouseButton b) { mouseRelease(w, qpoint(p), b); }
+
+// The main window, shown and exposed, with no settings: it opens at 0, 0.
+class ShownForm : public testing::Test {
+ protected:
+  void SetUp() override {
+    clearSettings();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    picture = form.pictureWidget();
+  }
+  const Element& el(const char* name) { return *form.keyboard().picture.find(name); }
+
+  TForm1 form;
+  QWidget* picture = nullptr;
+};
 
 }  // namespace dovetta::test

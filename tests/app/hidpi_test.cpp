@@ -14,18 +14,15 @@ namespace {
 
 using namespace dovetta::test;
 
-class HiDpi : public testing::Test {
+class HiDpi : public ShownForm {
  protected:
   void SetUp() override {
-    clearSettings();
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ShownForm::SetUp();
     ASSERT_EQ(form.devicePixelRatioF(), 2.0);
     image = form.pictureWidget()->grab().toImage();
   }
   QColor at(int x, int y) const { return QColor(image.pixel(x, y)); }
 
-  TForm1 form;
   QImage image;
 };
 
@@ -54,17 +51,16 @@ TEST_F(HiDpi, GlyphsAreDrawnAtTheHigherResolution) {
 }
 
 TEST_F(HiDpi, HitTestingStaysInTableUnits) {
-  QWidget* picture = form.pictureWidget();
-  mouseMove(picture, {53, 30});  // ShapeQ's right column, in logical pixels
+  mouseMove(picture, QPoint(53, 30));  // ShapeQ's right column, in logical pixels
   EXPECT_EQ(form.statusText(), " Q Key");
   // The right half of that column's device pixels still belongs to it.
   QMouseEvent half(QEvent::MouseMove, QPointF(53.5, 30.5), picture->mapToGlobal(QPointF(53.5, 30.5)),
                    Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(picture, &half);
   EXPECT_EQ(form.statusText(), " Q Key");
-  mouseMove(picture, {54, 30});  // the gap
+  mouseMove(picture, kInAGap);
   EXPECT_EQ(form.statusText(), "");
-  mouseMove(picture, {20, 72});
+  mouseMove(picture, kOnLeftShift);
   EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzShift);
 }
 

@@ -62,13 +62,11 @@ void whileShown(TAboutForm& about, std::function<void()> inside) {
 
 void press(QWidget* w, Qt::Key key) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, key); }
 
-class MenuAndAbout : public testing::Test {
+class MenuAndAbout : public ShownForm {
  protected:
   void SetUp() override {
-    clearSettings();
     form.setAboutForm(&about);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ShownForm::SetUp();
   }
   void TearDown() override {
     form.popupMenu()->hide();
@@ -78,7 +76,6 @@ class MenuAndAbout : public testing::Test {
     return form.popupMenu()->findChild<QAction*>(QString::fromLatin1(name));
   }
 
-  TForm1 form;
   TAboutForm about{&form};
 };
 
@@ -91,9 +88,9 @@ TEST_F(MenuAndAbout, TheMenusEntries) {
 }
 
 TEST_F(MenuAndAbout, ARightClickAnywhereOpensTheMenuAtThePointer) {
-  QWidget* picture = form.pictureWidget();
   struct Case { QWidget* w; QPoint at; };
-  const Case cases[] = {{picture, {45, 35}}, {picture, {54, 30}}, {picture, {150, 125}},
+  const QPoint legend = qpoint(centreOf("Shape43"));
+  const Case cases[] = {{picture, qpoint(kOnQ)}, {picture, qpoint(kInAGap)}, {picture, legend},
                         {form.statusBar(), {40, 8}}};
   for (const Case& c : cases) {
     mousePress(c.w, c.at, Qt::RightButton);
@@ -106,9 +103,8 @@ TEST_F(MenuAndAbout, ARightClickAnywhereOpensTheMenuAtThePointer) {
 }
 
 TEST_F(MenuAndAbout, ARightClickOnShiftTogglesTheLatchAndOpensTheMenu) {
-  QWidget* picture = form.pictureWidget();
-  mousePress(picture, {20, 72}, Qt::RightButton);
-  mouseRelease(picture, {20, 72}, Qt::RightButton);
+  mousePress(picture, kOnLeftShift, Qt::RightButton);
+  mouseRelease(picture, kOnLeftShift, Qt::RightButton);
   EXPECT_TRUE(form.keyboard().modifiers.FShiftOn);
   EXPECT_EQ(form.keyboard().picture.find("LabelQ")->caption, "Q");
   EXPECT_TRUE(form.popupMenu()->isVisible());
@@ -125,9 +121,9 @@ TEST_F(MenuAndAbout, TheKeyboardOpensTheMenuAtTheClientAreasCorner) {
 }
 
 TEST_F(MenuAndAbout, HighlightingAnEntryEmptiesTheStatusBar) {
-  mouseMove(form.pictureWidget(), {45, 35});
+  mouseMove(form.pictureWidget(), kOnQ);
   EXPECT_EQ(form.statusText(), " Q Key");
-  mouseRelease(form.pictureWidget(), {45, 35}, Qt::RightButton);
+  mouseRelease(form.pictureWidget(), kOnQ, Qt::RightButton);
   form.popupMenu()->setActiveAction(action("Contactauthor1"));
   EXPECT_EQ(form.statusText(), "");
 }
@@ -285,7 +281,7 @@ TEST_F(MenuAndAbout, TheMainWindowTakesNoInputWhileTheBoxIsShown) {
   QTimer::singleShot(0, &about, [&] {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     EXPECT_EQ(QApplication::activeModalWidget(), &about);
-    const QPoint shift = form.pictureWidget()->mapTo(&form, QPoint(20, 72));
+    const QPoint shift = form.pictureWidget()->mapTo(&form, qpoint(kOnLeftShift));
     QTest::mouseMove(form.windowHandle(), shift);
     QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, shift);
     EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzNone) << "no Shift preview";

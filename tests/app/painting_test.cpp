@@ -152,13 +152,13 @@ TEST_F(Painting, AnEventRepaintsTheBoxesItChangedAndNothingElse) {
   QApplication::processEvents();
 
   PaintSpy spy(picture);
-  mouseMove(picture, {40, 32});
-  mouseMove(picture, {41, 33});
+  mouseMove(picture, kOnQ);
+  mouseMove(picture, Point{kOnQ.x + 1, kOnQ.y + 1});
   QApplication::processEvents();
   EXPECT_EQ(spy.paints, 0) << "moves that change nothing draw nothing";
 
   const Picture before = form.keyboard().picture;
-  mouseMove(picture, {20, 72});  // onto the left Shift key: the preview
+  mouseMove(picture, kOnLeftShift);  // the preview
   QApplication::processEvents();
   const Picture& after = form.keyboard().picture;
   // A stand-in mark is drawn across its whole cap, so a change to its label
@@ -166,10 +166,8 @@ TEST_F(Painting, AnEventRepaintsTheBoxesItChangedAndNothingElse) {
   const bool standIns = QFontInfo(QFont(QStringLiteral("SPIonic"))).family() != QStringLiteral("SPIonic");
   QRegion changed;
   for (std::size_t i = 0; i < kPictureElementCount; ++i) {
-    const Element &a = before[i], &b = after[i];
-    if (a.caption == b.caption && a.colour == b.colour && a.fontColour == b.fontColour &&
-        a.visible == b.visible)
-      continue;
+    const Element& a = before[i];
+    if (!drawnDiffers(a, after[i])) continue;
     changed += toQRect(a.bounds());
     if (!standIns || !a.isLabel() || a.row->fontName != table::kSPIonic) continue;
     const char c = a.row->caption.front();

@@ -84,11 +84,16 @@ TEST_P(SettingsFaults, StartReportCloseAndStartAgain) {
   TForm1 form;
   EXPECT_EQ(errors.shown, boxes(f.startError));
   EXPECT_EQ(form.pos(), f.opensAt);
-  EXPECT_FALSE(form.keyboard().picture.find("LabelIotaSubscript")->visible) << "fully created";
+  // Creation went on after any error: tags, descriptions, hover state and the base layer.
+  EXPECT_EQ(form.keyboard().picture.find("LabelA")->tag, 0x4161);
+  EXPECT_EQ(form.keyboard().picture.find("ShapeCaps")->hint, " Click to change keyboard state");
+  EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzNone);
+  EXPECT_FALSE(form.keyboard().picture.find("LabelIotaSubscript")->visible);
   form.show();
   form.move(33, 44);
   errors.shown.clear();
   EXPECT_TRUE(form.close());
+  EXPECT_FALSE(form.isVisible()) << "closed, whatever the write did";
   EXPECT_EQ(errors.shown, boxes(f.closeError));
   // The next start reads without complaint: what was stored, or nothing.
   EXPECT_EQ(readInAnotherProcess(), f.closeError ? "absent absent" : "33 44");

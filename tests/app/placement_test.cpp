@@ -123,48 +123,6 @@ TEST_F(Placement, AMovedWindowReopensWhereItWasClosed) {
   EXPECT_EQ(TForm1().pos(), QPoint(120, 80));
 }
 
-TEST_F(Placement, AStringValueIsReportedTheWindowStillOpensAndTheCloseMendsIt) {
-  writeSettings("[StartUp]\nLeft=abc\nTop=25\n");
-  ErrorBoxes errors;
-  {
-    TForm1 form;
-    EXPECT_EQ(errors.shown, QStringList{box("Invalid data type for 'Left'")});
-    EXPECT_EQ(form.pos(), QPoint(0, 25)) << "Top is still read";
-    // Creation went on: tags, descriptions, hover state and the base layer.
-    EXPECT_EQ(form.keyboard().picture.find("LabelA")->tag, 0x4161);
-    EXPECT_EQ(form.keyboard().picture.find("ShapeCaps")->hint, " Click to change keyboard state");
-    EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzNone);
-    EXPECT_FALSE(form.keyboard().picture.find("LabelGraveUp")->visible);
-    form.show();
-    form.close();
-  }
-  EXPECT_EQ(stored("Left").toString(), "0");
-  ErrorBoxes again;
-  TForm1 next;
-  EXPECT_TRUE(again.shown.isEmpty());
-}
-
-TEST_F(Placement, AnOverflowingValueIsReported) {
-  writeSettings("[StartUp]\nLeft=10\nTop=2147483648\n");
-  ErrorBoxes errors;
-  TForm1 form;
-  EXPECT_EQ(errors.shown, QStringList{box("Failed to get data for 'Top'")});
-  EXPECT_EQ(form.pos(), QPoint(10, 0));
-}
-
-TEST_F(Placement, AnUnwritableFolderIsReportedOnceAndTheWindowStillCloses) {
-  ErrorBoxes errors;
-  TForm1 form;
-  form.show();
-  // Root ignores file modes, so block the folder with a file of that name.
-  QFile blocker(settingsDir());
-  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-  blocker.close();
-  EXPECT_TRUE(form.close());
-  EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(errors.shown, QStringList{box("Failed to set data for 'Left'")});
-}
-
 TEST(PositionStore, ParsesStoredTextAsA32BitInteger) {
   struct Case { const char* text; ParsedInteger result; int value; };
   const Case cases[] = {

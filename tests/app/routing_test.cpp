@@ -17,24 +17,7 @@ namespace {
 
 using namespace dovetta::test;
 
-class Routing : public testing::Test {
- protected:
-  void SetUp() override {
-    clearSettings();
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    picture = form.pictureWidget();
-  }
-  const Element& el(const char* name) { return *form.keyboard().picture.find(name); }
-
-  TForm1 form;
-  QWidget* picture = nullptr;
-};
-
-constexpr QPoint kOnCaps{20, 55};
-constexpr QPoint kOnQ{45, 35};
-constexpr QPoint kOnLeftShift{20, 72};
-constexpr QPoint kOnA{50, 54};
+using Routing = ShownForm;
 
 TEST_F(Routing, ALeftPressCapturesForTheRelease) {
   mousePress(picture, kOnCaps, Qt::LeftButton);
@@ -54,7 +37,7 @@ TEST_F(Routing, ALeftPressCapturesForTheRelease) {
 TEST_F(Routing, ACaptureWhoseReleaseWentToTheMenuEnds) {
   mousePress(picture, kOnQ, Qt::LeftButton);
   mousePress(picture, kOnQ, Qt::RightButton);
-  sendMouse(picture, QEvent::MouseButtonRelease, kOnQ, Qt::RightButton, Qt::LeftButton);
+  sendMouse(picture, QEvent::MouseButtonRelease, qpoint(kOnQ), Qt::RightButton, Qt::LeftButton);
   ASSERT_TRUE(form.popupMenu()->isVisible());
   form.popupMenu()->hide();  // Escape, with the left button's release gone to the menu
   mouseMove(picture, kOnLeftShift);
@@ -85,7 +68,7 @@ TEST_F(Routing, TheMenuKeepsTheBarUntilAnEntryIsHighlighted) {
   EXPECT_EQ(form.statusText(), " Q Key");
   menu->setActiveAction(menu->actions().front());
   EXPECT_EQ(form.statusText(), "");
-  QCursor::setPos(form.mapToGlobal(kOnQ));
+  QCursor::setPos(form.mapToGlobal(qpoint(kOnQ)));
   menu->hide();
   EXPECT_EQ(form.statusText(), " Q Key") << "after the menu closes";
 }
@@ -93,12 +76,12 @@ TEST_F(Routing, TheMenuKeepsTheBarUntilAnEntryIsHighlighted) {
 TEST_F(Routing, TheStatusBarNamesTheKeyUnderThePointer) {
   struct Case { QPoint at; const char* text; };
   const Case cases[] = {
-      {kOnQ, " Q Key"},
-      {{30, 15}, " 1 Key | smooth breathing + acute | narrow char"},
-      {kOnCaps, " Click to change keyboard state"},
+      {qpoint(kOnQ), " Q Key"},
+      {qpoint(kOn1), " 1 Key | smooth breathing + acute | narrow char"},
+      {qpoint(kOnCaps), " Click to change keyboard state"},
       {{20, 35}, ""},  // Tab
-      {{54, 30}, ""},  // a gap
-      {kOnQ, " Q Key"},
+      {qpoint(kInAGap), ""},
+      {qpoint(kOnQ), " Q Key"},
   };
   for (const Case& c : cases) {
     mouseMove(picture, c.at);
@@ -147,7 +130,7 @@ TEST_F(Routing, MovesOverTheStatusBarGoToFormMouseMove) {
   QObject::connect(&form, &TForm1::pointerHandled, [&](int r) { receiver = r; });
   mouseMove(picture, kOnLeftShift);
   EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzShift);
-  mouseMove(form.statusBar(), {50, 5});
+  mouseMove(form.statusBar(), QPoint(50, 5));  // the bar's own coordinates
   EXPECT_EQ(receiver, static_cast<int>(kStatusBar1));
   EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzNone);
   EXPECT_EQ(el("LabelQ").caption, "q");
@@ -159,7 +142,7 @@ TEST_F(Routing, MovesOverTheStatusBarGoToFormMouseMove) {
 TEST(StillPointer, TheBarNamesTheKeyAtTheFirstShowingAndOnEnter) {
   clearSettings();
   TForm1 form;  // opens at 0, 0: no settings
-  QCursor::setPos(form.mapToGlobal(kOnLeftShift));
+  QCursor::setPos(form.mapToGlobal(qpoint(kOnLeftShift)));
   form.show();
   // Checked before the offscreen platform, unlike X11, sends a move of its own.
   EXPECT_EQ(form.statusText(), " Click to change keyboard state");
@@ -169,8 +152,8 @@ TEST(StillPointer, TheBarNamesTheKeyAtTheFirstShowingAndOnEnter) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(&form, &leave);
   EXPECT_EQ(form.statusText(), "");
-  const QPointF at(kOnQ);
-  QEnterEvent enter(at, at, QPointF(form.mapToGlobal(kOnQ)));
+  const QPointF at(qpoint(kOnQ));
+  QEnterEvent enter(at, at, QPointF(form.mapToGlobal(qpoint(kOnQ))));
   QApplication::sendEvent(&form, &enter);
   EXPECT_EQ(form.statusText(), " Q Key");
 }

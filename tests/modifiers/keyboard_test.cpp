@@ -4,18 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "core_support.h"
 #include "modifiers/keyboard.h"
 
 namespace dovetta {
 namespace {
 
-constexpr Point kOnLeftShift{20, 72};
-constexpr Point kOnRightShift{260, 72};
-constexpr Point kOnCaps{20, 55};
-constexpr Point kOnQ{45, 35};
-constexpr Point kOnA{50, 54};
-constexpr Point kOnHyph{225, 15};
-constexpr Point kOnStatusBar{100, 155};
+using namespace test;
 
 class KeyboardTest : public testing::Test {
  protected:
@@ -34,7 +29,7 @@ class KeyboardTest : public testing::Test {
   Keyboard k;
 };
 
-TEST_F(KeyboardTest, TheOverviewsTypicalEvent) {
+TEST_F(KeyboardTest, PointingAtShiftPreviewsTheShiftedLayerAndMovingOnEndsIt) {
   move(kOnQ);
   EXPECT_EQ(status(kOnQ), " Q Key");
   move(kOnLeftShift);
@@ -144,12 +139,12 @@ TEST_F(KeyboardTest, TheStatusTextIgnoresCaptureAndIsEmptyOutside) {
 
 TEST_F(KeyboardTest, ShiftStatusTextsFollowTheLatchNotThePreview) {
   move(kOnLeftShift);  // preview shows the shifted layer
-  move({30, 15});      // straight onto the 1 key
-  EXPECT_EQ(status({30, 15}), " 1 Key | smooth breathing + acute | narrow char");
+  move(kOn1);  // straight onto the 1 key
+  EXPECT_EQ(status(kOn1), " 1 Key | smooth breathing + acute | narrow char");
   move(kOnLeftShift);
   click(kOnLeftShift);
-  move({30, 15});
-  EXPECT_EQ(status({30, 15}), " ! Key | smooth breathing + acute | WIDE char");
+  move(kOn1);
+  EXPECT_EQ(status(kOn1), " ! Key | smooth breathing + acute | WIDE char");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "core_support.h"
 #include "modifiers/keyboard.h"
 #include "picture/descriptions.h"
 #include "picture/layers.h"
@@ -161,8 +162,10 @@ class Model {
 // Points where things happen more often than uniform sampling would find
 // them: the modifier keys, gaps, the status bar, and outside the window.
 Point randomPoint(std::mt19937& rng) {
-  static constexpr Point kHot[] = {{20, 72}, {260, 72}, {20, 55}, {45, 35}, {54, 30}, {100, 155},
-                                   {30, 15}, {280, 30}, {225, 15}, {-3, 40}, {310, 170}, {26, 15}};
+  using namespace test;
+  static constexpr Point kHot[] = {kOnLeftShift, kOnRightShift, kOnCaps, kOnQ, kInAGap, kOnStatusBar,
+                                   kOn1, centreOf("LabelIotaSubscript"), kOnHyph, {-3, 40}, {310, 170},
+                                   {26, 15}};
   std::uniform_int_distribution<int> pick(0, 3);
   if (pick(rng) == 0) return kHot[std::uniform_int_distribution<std::size_t>(0, std::size(kHot) - 1)(rng)];
   return {std::uniform_int_distribution<int>(-8, 310)(rng), std::uniform_int_distribution<int>(-8, 172)(rng)};

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core_support.h"
 #include "modifiers/keyboard.h"
 #include "picture/layers.h"
 
@@ -106,13 +107,19 @@ void forEveryCase(Fn fn) {
     }
 }
 
+// A created keyboard with the latches and zone of a case.
+Keyboard inState(HoverZoneKind zone, bool shift, bool caps) {
+  Keyboard k;
+  k.initialise();
+  k.modifiers.FShiftOn = shift;
+  k.modifiers.FCapsOn = caps;
+  k.modifiers.HoverZone = zone;
+  return k;
+}
+
 TEST(Transitions, EveryRowOfTheTable) {
   forEveryCase([](const Row& row, HoverZoneKind zone, bool shift, bool caps) {
-    Keyboard k;
-    k.initialise();
-    k.modifiers.FShiftOn = shift;
-    k.modifiers.FCapsOn = caps;
-    k.modifiers.HoverZone = zone;
+    Keyboard k = inState(zone, shift, caps);
     std::vector<DrawCall> trace;
     k.modifiers.trace = &trace;
     send(k, row.event);
@@ -155,22 +162,15 @@ void drawState(Keyboard& k, HoverZoneKind zone, bool shift, bool caps) {
 
 TEST(Transitions, EachRowRepaintsExactlyTheBoxesItChanged) {
   forEveryCase([](const Row& row, HoverZoneKind zone, bool shift, bool caps) {
-    Keyboard k;
-    k.initialise();
-    k.modifiers.FShiftOn = shift;
-    k.modifiers.FCapsOn = caps;
+    Keyboard k = inState(zone, shift, caps);
     drawState(k, zone, shift, caps);
-    k.modifiers.HoverZone = zone;
     k.picture.clearDirty();
     const Picture before = k.picture;
     send(k, row.event);
 
     Coverage changed, repainted;
     for (std::size_t i = 0; i < kPictureElementCount; ++i) {
-      const Element &a = before[i], &b = k.picture[i];
-      if (a.caption != b.caption || a.colour != b.colour || a.fontColour != b.fontColour ||
-          a.visible != b.visible)
-        changed.add(a.bounds());
+      if (test::drawnDiffers(before[i], k.picture[i])) changed.add(before[i].bounds());
     }
     for (const Rect& r : k.picture.dirty()) repainted.add(r);
     EXPECT_TRUE(repainted == changed);

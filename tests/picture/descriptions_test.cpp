@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "picture/descriptions.h"
-#include "picture/layers.h"
+#include "core_support.h"
 
 namespace dovetta {
 namespace {
@@ -30,14 +29,7 @@ struct Layer {
 };
 constexpr Layer kNone{false, false}, kShift{true, true}, kCaps{true, false}, kBoth{false, true};
 
-Picture layer(Layer l) {
-  Picture p;
-  AssignGlyphTags(p);
-  AssignFixedHints(p);
-  SetLetterCase(p, l.upper);
-  SetSymbolLayer(p, l.shifted);
-  return p;
-}
+Picture layer(Layer l) { return test::pictureIn(l.upper, l.shifted); }
 
 std::string statusOver(const Picture& p, std::string_view capName) {
   const Rect& b = p.find(capName)->bounds();

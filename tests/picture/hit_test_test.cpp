@@ -1,27 +1,16 @@
-// Which element lies under a point, and which receives a pointer event.
+// Which element lies under a point.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "picture/layers.h"
-#include "picture/routing.h"
+#include "core_support.h"
 
 namespace dovetta {
 namespace {
 
-std::string nameOf(ElementId id) {
-  if (id == kWindow) return "Form1";
-  if (id == kNowhere) return "nowhere";
-  return std::string(kElementTable[static_cast<std::size_t>(id)].name);
-}
+using test::nameOf;
 
-Picture layer(bool shifted) {
-  Picture p;
-  AssignGlyphTags(p);
-  SetLetterCase(p, false);
-  SetSymbolLayer(p, shifted);
-  return p;
-}
+Picture layer(bool shifted) { return test::pictureIn(false, shifted); }
 
 struct HitCase {
   Point at;
@@ -71,70 +60,6 @@ TEST(HitTest, ShowingAHiddenLabelAgainPutsLaterElementsBackOnTop) {
   p.setVisible(label1, true);
   EXPECT_EQ(nameOf(p.hitTest({31, 13})), "Label1");
   EXPECT_EQ(nameOf(p.hitTest({50, 15})), "Label2") << "Label2 was created after Label1";
-}
-
-PointerEvent move(Point p) { return {PointerEvent::Type::move, p, MouseButton::left}; }
-PointerEvent press(Point p, MouseButton b) { return {PointerEvent::Type::press, p, b}; }
-PointerEvent release(Point p, MouseButton b) { return {PointerEvent::Type::release, p, b}; }
-
-constexpr Point kOnCaps{20, 55};
-constexpr Point kOnQ{45, 35};
-constexpr Point kGap{54, 30};
-
-TEST(PointerRouter, LeftPressCapturesUntilTheLeftRelease) {
-  const Picture p = layer(false);
-  PointerRouter r;
-  EXPECT_EQ(nameOf(r.route(p, press(kOnCaps, MouseButton::left))), "LabelCaps");
-  EXPECT_EQ(nameOf(r.route(p, move(kOnQ))), "LabelCaps");
-  EXPECT_EQ(nameOf(r.route(p, move({-40, 500}))), "LabelCaps") << "also outside the window";
-  EXPECT_EQ(nameOf(r.route(p, release({1, 150}, MouseButton::right))), "LabelCaps")
-      << "other buttons' releases go to the capture too";
-  EXPECT_EQ(nameOf(r.route(p, release(kOnQ, MouseButton::left))), "LabelCaps");
-  EXPECT_FALSE(r.captured());
-  EXPECT_EQ(nameOf(r.route(p, move(kOnQ))), "LabelQ");
-}
-
-// The left release went to a menu: the next move or press that arrives with
-// the left button up finds the element under the pointer again.
-TEST(PointerRouter, ACaptureWhoseReleaseWasLostEnds) {
-  const Picture p = layer(false);
-  PointerEvent up = move(kOnCaps);
-  up.leftButtonUp = true;
-  PointerEvent rightPress = press(kOnCaps, MouseButton::right);
-  rightPress.leftButtonUp = true;
-  for (const PointerEvent& e : {up, rightPress}) {
-    PointerRouter r;
-    r.route(p, press(kOnQ, MouseButton::left));
-    EXPECT_EQ(nameOf(r.route(p, move(kOnCaps))), "LabelQ") << "held: still captured";
-    EXPECT_EQ(nameOf(r.route(p, e)), "LabelCaps");
-    EXPECT_FALSE(r.captured());
-  }
-  PointerRouter r;
-  r.route(p, press(kOnQ, MouseButton::left));
-  r.endCapture();
-  EXPECT_EQ(nameOf(r.route(p, move(kOnCaps))), "LabelCaps") << "lost to a pop-up";
-}
-
-TEST(PointerRouter, TheBareWindowAndTheStatusBarCaptureToo) {
-  const Picture p = layer(false);
-  PointerRouter r;
-  r.route(p, press(kGap, MouseButton::left));
-  EXPECT_EQ(nameOf(r.route(p, move(kOnCaps))), "Form1");
-  EXPECT_EQ(nameOf(r.route(p, release(kOnCaps, MouseButton::left))), "Form1");
-  r.route(p, press({100, 150}, MouseButton::left));
-  EXPECT_EQ(nameOf(r.route(p, release(kOnCaps, MouseButton::left))), "StatusBar1");
-}
-
-TEST(PointerRouter, RightAndMiddleButtonsDoNotCapture) {
-  const Picture p = layer(false);
-  for (MouseButton b : {MouseButton::right, MouseButton::middle}) {
-    PointerRouter r;
-    EXPECT_EQ(nameOf(r.route(p, press(kOnCaps, b))), "LabelCaps");
-    EXPECT_FALSE(r.captured());
-    EXPECT_EQ(nameOf(r.route(p, move(kOnQ))), "LabelQ");
-    EXPECT_EQ(nameOf(r.route(p, release(kOnQ, b))), "LabelQ");
-    EXPECT_EQ(nameOf(r.route(p, release({400, 10}, b))), "nowhere");
-  }
 }
 
 }  // namespace

@@ -2,64 +2,55 @@
 // operations are idempotent and independent of each other.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "picture/descriptions.h"
-#include "picture/layers.h"
+#include "core_support.h"
 
 namespace dovetta {
 namespace {
 
-// The drawn properties of every element.
-struct Drawn {
-  std::string caption;
-  Colour colour;
-  Colour fontColour;
-  bool visible;
-  friend bool operator==(const Drawn&, const Drawn&) = default;
-};
-std::vector<Drawn> drawn(const Picture& p) {
-  std::vector<Drawn> out;
-  for (std::size_t i = 0; i < p.count(); ++i)
-    out.push_back({p[i].caption, p[i].colour, p[i].fontColour, p[i].visible});
-  return out;
-}
-
 // Names of the elements whose drawn properties differ.
 std::set<std::string> changed(const Picture& a, const Picture& b) {
   std::set<std::string> out;
-  const auto da = drawn(a), db = drawn(b);
-  for (std::size_t i = 0; i < da.size(); ++i)
-    if (!(da[i] == db[i])) out.insert(std::string(a[i].name()));
+  for (std::size_t i : test::changedElements(a, b)) out.insert(std::string(a[i].name()));
   return out;
 }
 
-Picture baseLayer() {
-  Picture p;
-  AssignGlyphTags(p);
-  AssignFixedHints(p);
-  SetLetterCase(p, false);
-  SetSymbolLayer(p, false);
-  p.clearDirty();
-  return p;
-}
+Picture baseLayer() { return test::pictureIn(false, false); }
 
 const Element& el(const Picture& p, const char* name) { return *p.find(name); }
 
-TEST(GlyphTags, LettersAndTheFiveSymbolLabels) {
+// What every tag must be: its low byte is the label's caption in the table,
+// the second byte the other layer's character, of the same kind, and the
+// rest zero. Letters pair with their capitals.
+TEST(GlyphTags, EachTagHoldsTheCaptionAndItsOtherLayer) {
   const Picture p = baseLayer();
-  EXPECT_EQ(el(p, "LabelA").tag, 0x4161);
-  EXPECT_EQ(el(p, "LabelZ").tag, 0x5A7A);
-  EXPECT_EQ(el(p, "Label8").tag, 0x2038);
-  EXPECT_EQ(el(p, "LabelHyph").tag, 0x5F2D);
-  EXPECT_EQ(el(p, "LabelEquals").tag, 0x2B3D);
-  EXPECT_EQ(el(p, "LabelSemicolon").tag, 0x3A3B);
-  EXPECT_EQ(el(p, "LabelComma").tag, 0x3C2C);
-  int switchable = 0;
-  for (std::size_t i = 0; i < p.count(); ++i) switchable += p[i].tag != 0;
-  EXPECT_EQ(switchable, 31);
+  auto isLetter = [](int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  int letters = 0, symbols = 0;
+  for (std::size_t i = 0; i < p.count(); ++i) {
+    const std::int32_t tag = p[i].tag;
+    if (tag == 0) continue;
+    SCOPED_TRACE(std::string(p[i].name()));
+    ASSERT_TRUE(p[i].isLabel());
+    const int low = tag & 0xFF, high = (tag >> 8) & 0xFF;
+    EXPECT_EQ(tag >> 16, 0);
+    ASSERT_EQ(p[i].row->caption.size(), 1u);
+    EXPECT_EQ(low, static_cast<unsigned char>(p[i].row->caption.front()));
+    EXPECT_NE(high, 0);
+    EXPECT_EQ(isLetter(low), isLetter(high)) << "a label never changes kind";
+    if (isLetter(low)) {
+      EXPECT_EQ(high, low - 'a' + 'A');
+      ++letters;
+    } else {
+      ++symbols;
+    }
+  }
+  EXPECT_EQ(letters, 26);
+  EXPECT_EQ(symbols, 5);
+  EXPECT_EQ(el(p, "LabelHyph").tag, 0x5F2D) << "one symbol, whole";
 }
 
 TEST(GlyphLayers, BasePicture) {
@@ -95,7 +86,7 @@ TEST(GlyphLayers, LetterCaseChangesTheLetterCaptionsOnly) {
     EXPECT_EQ(el(upper, name.c_str()).caption, std::string(1, c));
   }
   SetLetterCase(upper, false);
-  EXPECT_EQ(drawn(upper), drawn(base));
+  EXPECT_TRUE(changed(upper, base).empty());
 }
 
 TEST(GlyphLayers, SymbolLayerChangesCaptionsColoursAndPairs) {
@@ -126,7 +117,7 @@ TEST(GlyphLayers, SymbolLayerChangesCaptionsColoursAndPairs) {
   for (char c = 'A'; c <= 'Z'; ++c) EXPECT_FALSE(changes.count(std::string("Label") + c));
 
   SetSymbolLayer(shifted, false);
-  EXPECT_EQ(drawn(shifted), drawn(base));
+  EXPECT_TRUE(changed(shifted, base).empty());
 }
 
 TEST(GlyphLayers, RepeatedCallsChangeAndMarkNothing) {
@@ -134,11 +125,11 @@ TEST(GlyphLayers, RepeatedCallsChangeAndMarkNothing) {
     Picture p = baseLayer();
     SetLetterCase(p, flag);
     SetSymbolLayer(p, flag);
-    const auto once = drawn(p);
+    const Picture once = p;
     p.clearDirty();
     SetLetterCase(p, flag);
     SetSymbolLayer(p, flag);
-    EXPECT_EQ(drawn(p), once);
+    EXPECT_TRUE(changed(p, once).empty());
     EXPECT_TRUE(p.dirty().empty());
   }
 }
@@ -151,7 +142,7 @@ TEST(GlyphLayers, TheOrderOfTheTwoOperationsDoesNotMatter) {
       SetSymbolLayer(a, shifted);
       SetSymbolLayer(b, shifted);
       SetLetterCase(b, upper);
-      EXPECT_EQ(drawn(a), drawn(b));
+      EXPECT_TRUE(changed(a, b).empty());
       EXPECT_EQ(el(a, "LabelQ").caption, upper ? "Q" : "q");
       EXPECT_EQ(el(a, "LabelHyph").caption, shifted ? "_" : "-");
     }

@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
-#include "picture/layers.h"
+#include "core_support.h"
 #include "picture/stand_ins.h"
 
 namespace dovetta {
@@ -13,10 +14,7 @@ std::set<char> spionicCaptionsInAnyLayer() {
   std::set<char> codes;
   for (bool upper : {false, true}) {
     for (bool shifted : {false, true}) {
-      Picture p;
-      AssignGlyphTags(p);
-      SetLetterCase(p, upper);
-      SetSymbolLayer(p, shifted);
+      const Picture p = test::pictureIn(upper, shifted);
       for (std::size_t i = 0; i < kPictureElementCount; ++i)
         if (p[i].isLabel() && p[i].row->fontName == table::kSPIonic)
           for (char c : p[i].caption) codes.insert(c);
@@ -55,26 +53,26 @@ TEST(StandIns, MarksAreSpacingForms) {
   }
 }
 
-TEST(StandIns, SpotChecks) {
-  struct Case { char code; const char* text; bool mark; };
-  const Case cases[] = {
-      {'q', "\u03B8", false},            // theta
-      {'j', "\u03C2", false},            // final sigma
-      {'J', "\u03D8", false},            // qoppa
-      {'`', "\u03E1", false},            // sampi
-      {'v', "\u03DD", false},            // digamma
-      {';', "\u037E", false},            // Greek question mark
-      {'1', "\u1FCE", true},             // smooth breathing + acute, side by side
-      {'|', "\u037A", true},             // iota subscript
-      {'<', "\u00AF", true},
-      {'>', "\u00AF", true},             // wide and narrow alike
-  };
-  for (const Case& c : cases) {
-    const auto s = standInFor(c.code);
-    ASSERT_TRUE(s) << c.code;
-    EXPECT_EQ(s->text, c.text) << c.code;
-    EXPECT_EQ(s->mark, c.mark) << c.code;
+// Every letter key gives one Greek letter, small for a small key and
+// capital for a capital one; narrow and wide forms of a mark draw alike.
+TEST(StandIns, LettersAreGreekAndNarrowAndWideMarksAlike) {
+  for (char c = 'A'; c <= 'z'; ++c) {
+    if (c > 'Z' && c < 'a') continue;
+    const auto s = standInFor(c);
+    ASSERT_TRUE(s) << c;
+    EXPECT_FALSE(s->mark) << c;
+    const std::u8string_view t(reinterpret_cast<const char8_t*>(s->text.data()), s->text.size());
+    ASSERT_EQ(t.size(), 2u) << c << ": one character of the Greek block";
+    const char32_t cp = ((t[0] & 0x1F) << 6) | (t[1] & 0x3F);
+    EXPECT_GE(cp, U'\u0391') << c;
+    EXPECT_LE(cp, U'\u03E1') << c;
+    const bool small = c >= 'a';
+    const bool greekSmall = (cp >= U'\u03B1' && cp <= U'\u03C9') || cp == U'\u03DD';
+    EXPECT_EQ(greekSmall, small) << c;
   }
+  const std::pair<char, char> narrowAndWide[] = {{'=', '~'}, {'+', '"'}, {'\\', '_'}, {'<', '>'}};
+  for (const auto& [narrow, wide] : narrowAndWide) EXPECT_EQ(standInFor(narrow)->text, standInFor(wide)->text);
+  EXPECT_EQ(standInFor('1')->text, "\u1FCE") << "smooth breathing with acute, side by side";
 }
 
 }  // namespace
