@@ -323,6 +323,16 @@ void BM_PaintShiftPreviewRegion(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintShiftPreviewRegion);
 
+// The region to repaint, from the boxes a Shift preview marks.
+void BM_MarkedRegionShiftPreview(benchmark::State& state) {
+  Window w;
+  w.k.handle(move(kOnQ));
+  w.k.handle(move(kOnLeftShift));
+  for (auto _ : state) benchmark::DoNotOptimize(w.painter.markedRegion(w.k.picture));
+  state.counters["boxes"] = static_cast<double>(w.k.picture.dirty().size());
+}
+BENCHMARK(BM_MarkedRegionShiftPreview);
+
 // Both windows built, FormCreate run, and the first complete paint.
 void BM_StartUp(benchmark::State& state) {
   QImage image(kClientArea.width, kClientArea.height, QImage::Format_RGB32);

@@ -1,6 +1,8 @@
 #include "app/painter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -99,15 +101,31 @@ PicturePainter::PicturePainter(Glyphs glyphs)
 }
 
 QRegion PicturePainter::markedRegion(const Picture& picture) const {
-  QRegion region;
+  // A box is often marked several times, once for each property.
+  std::vector<QRect> boxes;
+  boxes.reserve(picture.dirty().size() * 2);
   for (const Rect& r : picture.dirty()) {
     const QRect box = toQRect(r);
-    region += box;
+    boxes.push_back(box);
     // A mark drawn across its cap leaves ink outside its label's box.
     for (const auto& [label, cap] : spread_)
-      if (label == box) region += cap;
+      if (label == box) boxes.push_back(cap);
   }
-  return region;
+  auto order = [](const QRect& a, const QRect& b) {
+    return std::tuple(a.y(), a.x(), a.width(), a.height()) < std::tuple(b.y(), b.x(), b.width(), b.height());
+  };
+  std::sort(boxes.begin(), boxes.end(), order);
+  boxes.erase(std::unique(boxes.begin(), boxes.end()), boxes.end());
+  // Unite them in pairs, then the pairs in pairs: adding the boxes one by
+  // one to a growing region costs time in the square of their number.
+  std::vector<QRegion> parts(boxes.begin(), boxes.end());
+  while (parts.size() > 1) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < parts.size(); i += 2)
+      parts[kept++] = i + 1 < parts.size() ? parts[i].united(parts[i + 1]) : parts[i];
+    parts.resize(kept);
+  }
+  return parts.empty() ? QRegion() : parts.front();
 }
 
 const QFont& PicturePainter::fontFor(const ElementRow& row) const {
@@ -115,8 +133,15 @@ const QFont& PicturePainter::fontFor(const ElementRow& row) const {
   return row.fontHeight == -21 ? spionic21_ : spionic13_;
 }
 
-void PicturePainter::paint(QPainter& painter, const Picture& picture, const QRegion& region,
+void PicturePainter::paint(QPainter& painter, const Picture& picture, const QRegion& marked,
                            const QPalette& palette) const {
+  // Clipping each element to a region of many boxes (a Shift preview marks
+  // 154) costs more than painting the box around them all: that took a
+  // preview's repaint to 1.5 times a full paint. Outside the marked boxes
+  // nothing has changed, so drawing there again gives the pixels that are
+  // there; on a widget the paint event's own clip keeps to the marks anyway.
+  constexpr int kFewBoxes = 8;
+  const QRegion region = marked.rectCount() > kFewBoxes ? QRegion(marked.boundingRect()) : marked;
   const QColor face = toQColor(clBtnFace, palette);
   for (const QRect& r : region) painter.fillRect(r, face);
   const QRect bounds = region.boundingRect();

@@ -38,6 +38,8 @@ class PicturePainter {
 
   // Fills the region with the button-face colour, then draws every visible
   // element that meets it, in creation order, each clipped to its own box.
+  // It may draw beyond a region of many boxes, within their bounds, where
+  // the target already shows the picture.
   void paint(QPainter& painter, const Picture& picture, const QRegion& region,
              const QPalette& palette) const;
 
