@@ -50,27 +50,19 @@ int markedArea(const Picture& p) {
 
 // ---- The core ---------------------------------------------------------
 
-void BM_SetLetterCase(benchmark::State& state) {
+// A layer operation, switching its flag on every call, so that everything
+// it owns changes each time.
+void BM_Layer(benchmark::State& state, void (*operation)(Picture&, bool)) {
   Keyboard k = created();
-  bool upper = false;
+  bool flag = false;
   for (auto _ : state) {
-    upper = !upper;
-    SetLetterCase(k.picture, upper);
+    flag = !flag;
+    operation(k.picture, flag);
     k.picture.clearDirty();
   }
 }
-BENCHMARK(BM_SetLetterCase);
-
-void BM_SetSymbolLayer(benchmark::State& state) {
-  Keyboard k = created();
-  bool shifted = false;
-  for (auto _ : state) {
-    shifted = !shifted;
-    SetSymbolLayer(k.picture, shifted);
-    k.picture.clearDirty();
-  }
-}
-BENCHMARK(BM_SetSymbolLayer);
+BENCHMARK_CAPTURE(BM_Layer, SetLetterCase, &SetLetterCase);
+BENCHMARK_CAPTURE(BM_Layer, SetSymbolLayer, &SetSymbolLayer);
 
 void BM_HitTestEveryPoint(benchmark::State& state) {
   const Keyboard k = created();
@@ -236,67 +228,40 @@ void BM_EventShiftPreviewEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_EventShiftPreviewEnd);
 
-// A click on a key whose preview shows: the latched picture is the preview.
-void BM_EventShiftLatch(benchmark::State& state) {
+// A click on a Shift or Caps key whose preview shows: the latched picture
+// is the preview, so nothing is repainted.
+void BM_EventLatch(benchmark::State& state, Point key) {
   Window w;
-  w.prepare(move(kOnLeftShift));
+  w.prepare(move(key));
   for (auto _ : state) {
-    w.event(press(kOnLeftShift));
-    w.event(release(kOnLeftShift));
+    w.event(press(key));
+    w.event(release(key));
     state.PauseTiming();
-    w.prepare(press(kOnLeftShift));
-    w.prepare(release(kOnLeftShift));  // unlatched again
+    w.prepare(press(key));
+    w.prepare(release(key));  // unlatched again
     w.prepare(move(kOnA));
-    w.prepare(move(kOnLeftShift));  // and previewing
+    w.prepare(move(key));  // and previewing
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_EventShiftLatch);
+BENCHMARK_CAPTURE(BM_EventLatch, Shift, kOnLeftShift);
+BENCHMARK_CAPTURE(BM_EventLatch, Caps, kOnCaps);
 
-// A click on the latched Shift key: the whole unshifted picture at once.
-void BM_EventShiftUnlatch(benchmark::State& state) {
+// A click on the latched key: the picture without that latch, at once.
+void BM_EventUnlatch(benchmark::State& state, Point key) {
   Window w;
-  w.prepare(move(kOnLeftShift));
+  w.prepare(move(key));
   for (auto _ : state) {
     state.PauseTiming();
-    w.prepare(press(kOnLeftShift));
-    w.prepare(release(kOnLeftShift));  // latched
+    w.prepare(press(key));
+    w.prepare(release(key));  // latched
     state.ResumeTiming();
-    w.event(press(kOnLeftShift));
-    w.event(release(kOnLeftShift));
+    w.event(press(key));
+    w.event(release(key));
   }
 }
-BENCHMARK(BM_EventShiftUnlatch);
-
-void BM_EventCapsLatch(benchmark::State& state) {
-  Window w;
-  w.prepare(move(kOnCaps));
-  for (auto _ : state) {
-    w.event(press(kOnCaps));
-    w.event(release(kOnCaps));
-    state.PauseTiming();
-    w.prepare(press(kOnCaps));
-    w.prepare(release(kOnCaps));
-    w.prepare(move(kOnA));
-    w.prepare(move(kOnCaps));
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_EventCapsLatch);
-
-void BM_EventCapsUnlatch(benchmark::State& state) {
-  Window w;
-  w.prepare(move(kOnCaps));
-  for (auto _ : state) {
-    state.PauseTiming();
-    w.prepare(press(kOnCaps));
-    w.prepare(release(kOnCaps));
-    state.ResumeTiming();
-    w.event(press(kOnCaps));
-    w.event(release(kOnCaps));
-  }
-}
-BENCHMARK(BM_EventCapsUnlatch);
+BENCHMARK_CAPTURE(BM_EventUnlatch, Shift, kOnLeftShift);
+BENCHMARK_CAPTURE(BM_EventUnlatch, Caps, kOnCaps);
 
 void BM_FullWindowPaint(benchmark::State& state) {
   Window w;
