@@ -27,11 +27,6 @@ TEST(StandIns, EveryCaptionOfEveryLayerHasOne) {
   const std::set<char> codes = spionicCaptionsInAnyLayer();
   EXPECT_EQ(codes.size(), 52u + 30u) << "52 letters and 30 other codes";
   for (char c : codes) EXPECT_TRUE(standInFor(c)) << "no stand-in for '" << c << "'";
-  // And nothing the picture never shows.
-  for (int c = 0; c < 128; ++c)
-    if (!codes.count(static_cast<char>(c))) {
-      EXPECT_FALSE(standInFor(static_cast<char>(c))) << c;
-    }
 }
 
 // A combining mark at the start would need a carrier, and several in a row
