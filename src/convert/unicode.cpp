@@ -1,0 +1,136 @@
+#include "convert/unicode.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace dovetta::unicode {
+namespace {
+
+struct Composition {
+  char32_t first, second, composite;
+};
+struct CombiningClass {
+  char32_t mark;
+  int ccc;
+};
+#include "convert/greek_composition.inc"
+
+int combiningClass(char32_t c) {
+  for (const CombiningClass& m : kCombiningClasses)
+    if (m.mark == c) return m.ccc;
+  return 0;
+}
+
+std::optional<char32_t> composed(char32_t first, char32_t second) {
+  const auto less = [](const Composition& c, std::pair<char32_t, char32_t> key) {
+    return std::pair(c.first, c.second) < key;
+  };
+  const auto it = std::lower_bound(std::begin(kCompositions), std::end(kCompositions),
+                                   std::pair(first, second), less);
+  if (it != std::end(kCompositions) && it->first == first && it->second == second) return it->composite;
+  return std::nullopt;
+}
+
+// Bytes 0x80 to 0x9F; the others are Latin-1.
+constexpr std::array<char32_t, 32> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+}  // namespace
+
+std::optional<std::u32string> decodeUtf8(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    if (b0 < 0x80) {
+      out.push_back(b0);
+      ++i;
+      continue;
+    }
+    int length = 0;
+    char32_t c = 0, least = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+      length = 2, c = b0 & 0x1F, least = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      length = 3, c = b0 & 0x0F, least = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+      length = 4, c = b0 & 0x07, least = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(length) > bytes.size()) return std::nullopt;
+    for (int k = 1; k < length; ++k) {
+      const auto b = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+      if ((b & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (b & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    out.push_back(c);
+    i += static_cast<std::size_t>(length);
+  }
+  return out;
+}
+
+std::u32string decodeWindows1252(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    out.push_back(b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : b);
+  }
+  return out;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string encodeUtf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char32_t c : text) appendUtf8(out, c);
+  return out;
+}
+
+std::u32string composeGreek(char32_t letter, std::u32string_view marks) {
+  // Canonical order: by combining class, keeping the order within a class.
+  std::u32string ordered(marks);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](char32_t a, char32_t b) { return combiningClass(a) < combiningClass(b); });
+  // Each mark joins the letter unless a mark left standing before it has a
+  // class as high as its own, which blocks it.
+  std::u32string out(1, letter);
+  std::u32string left;
+  int highestLeft = 0;
+  for (char32_t m : ordered) {
+    const int ccc = combiningClass(m);
+    const auto c = left.empty() || highestLeft < ccc ? composed(out[0], m) : std::nullopt;
+    if (c) {
+      out[0] = *c;
+    } else {
+      left.push_back(m);
+      highestLeft = std::max(highestLeft, ccc);
+    }
+  }
+  return out + left;
+}
+
+}  // namespace dovetta::unicode

@@ -1,0 +1,151 @@
+// SPIonic text into Unicode: one row per input and expected result, grouped
+// by what they try.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "convert/spionic.h"
+#include "convert/unicode.h"
+#include "font/font_map.h"
+
+namespace dovetta::convert {
+namespace {
+
+struct Case {
+  const char* spionic;
+  const char* unicode;
+};
+
+template <std::size_t N>
+void expectAll(const Case (&cases)[N], bool warningsExpected = false) {
+  for (const Case& c : cases) {
+    const Converted out = fromSpionicBytes(c.spionic);
+    EXPECT_EQ(out.text, c.unicode) << c.spionic;
+    if (!warningsExpected) {
+      EXPECT_TRUE(out.warnings.empty()) << c.spionic;
+    }
+  }
+}
+
+TEST(Convert, EveryLetter) {
+  const Case cases[] = {
+      {"abgdezhqiklmncoprsjtufxywv",
+       "\u03B1\u03B2\u03B3\u03B4\u03B5\u03B6\u03B7\u03B8\u03B9\u03BA\u03BB\u03BC\u03BD\u03BE\u03BF\u03C0"
+       "\u03C1\u03C3\u03C2\u03C4\u03C5\u03C6\u03C7\u03C8\u03C9\u03DD"},
+      {"ABGDEZHQIKLMNCOPRSTUFXYWV",
+       "\u0391\u0392\u0393\u0394\u0395\u0396\u0397\u0398\u0399\u039A\u039B\u039C\u039D\u039E\u039F\u03A0"
+       "\u03A1\u03A3\u03A4\u03A5\u03A6\u03A7\u03A8\u03A9\u03DC"},
+      {"J", "\u03D8"},          // qoppa
+      {"`", "\u03E1"},          // sampi
+      {"los", "\u03BB\u03BF\u03C3"},  // s stays sigma at a word's end, as the font showed
+  };
+  expectAll(cases);
+}
+
+// Each mark key after a vowel, narrow and wide alike.
+TEST(Convert, EveryMarkKeyOnAVowel) {
+  const Case cases[] = {
+      {"a1", "\u1F04"}, {"a!", "\u1F04"}, {"a2", "\u1F02"}, {"a@", "\u1F02"},
+      {"a3", "\u1F05"}, {"a#", "\u1F05"}, {"a4", "\u1F03"}, {"a$", "\u1F03"},
+      {"i5", "\u0390"}, {"i%", "\u0390"}, {"i6", "\u1FD2"}, {"i^", "\u1FD2"},
+      {"a&", "\u03AC"}, {"a/", "\u03AC"}, {"a8", "\u03B1\u0305"},
+      {"a9", "\u1F01"}, {"a(", "\u1F01"}, {"a0", "\u1F00"}, {"a)", "\u1F00"},
+      {"a_", "\u1F70"}, {"a\\", "\u1F70"}, {"a=", "\u1FB6"}, {"a~", "\u1FB6"},
+      {"i+", "\u03CA"}, {"i{", "\u03CA"}, {"i\"", "\u03CA"},
+      {"a[", "\u1F07"}, {"a]", "\u1F06"}, {"a}", "\u1F06"},
+      {"a|", "\u1FB3"}, {"a<", "\u1FB1"}, {"a>", "\u1FB1"}, {"a?", "\u03B1\u0323"},
+      {"r(", "\u1FE5"},
+  };
+  expectAll(cases);
+}
+
+TEST(Convert, EachRuleOfAttachment) {
+  const Case cases[] = {
+      {"a)", "\u1F00"},               // to the small letter before
+      {"0A", "\u1F08"},               // otherwise to the capital after
+      {"A|", "\u1FBC"},               // otherwise to the capital before
+      {"a0A", "\u1F00\u0391"},        // the small letter before comes first
+      {"A0a", "\u1F08\u03B1"},        // a small letter after takes nothing
+      {"0A|", "\u1F88"},              // a capital takes marks from both sides
+  };
+  expectAll(cases);
+}
+
+TEST(Convert, MarksInEitherOrder) {
+  const Case cases[] = {
+      {"w=|", "\u1FF7"}, {"w|=", "\u1FF7"},
+      {"a)/", "\u1F04"}, {"a/)", "\u1F04"},
+      {"i+/", "\u0390"}, {"i/+", "\u0390"},
+      {"a?)", "\u1F00\u0323"}, {"a)?", "\u1F00\u0323"},  // the dot below stays a mark
+      {"a<)", "\u1FB1\u0313"},  // macron first: Unicode has no letter for both
+  };
+  expectAll(cases);
+}
+
+TEST(Convert, CapitalsWithTheCarrierAndWithout) {
+  const Case cases[] = {
+      {"1A", "\u1F0C"}, {"71A", "\u1F0C"}, {"17A", "\u1F0C"},
+      {"3O", "\u1F4D"}, {"73O", "\u1F4D"},
+      {"|A", "\u1FBC"}, {"W|", "\u1FFC"}, {"1A|", "\u1F8C"},  // iota subscript on capitals
+  };
+  expectAll(cases);
+}
+
+TEST(Convert, PunctuationAndBlanks) {
+  const Case cases[] = {
+      {";", "\u037E"}, {":", "\u0387"}, {"'", "\u2019"}, {"-", "\u2014"},
+      {"7", "\u00A0"}, {"a7b", "\u03B1\u00A0\u03B2"},
+      {"a, b.\n\tc\r\n", "\u03B1, \u03B2.\n\t\u03BE\r\n"},
+  };
+  expectAll(cases);
+}
+
+TEST(Convert, WholeLinesOfGreek) {
+  const Case cases[] = {
+      {"ou3twj ga\\r h)ga/phsen", "\u03BF\u1F55\u03C4\u03C9\u03C2 \u03B3\u1F70\u03C1 \u1F20\u03B3\u03AC\u03C0\u03B7\u03C3\u03B5\u03BD"},
+      {"0En a)rxh=| h)=n o( lo/goj", "\u1F18\u03BD \u1F00\u03C1\u03C7\u1FC7 \u1F26\u03BD \u1F41 \u03BB\u03CC\u03B3\u03BF\u03C2"},
+      {"mh=nin a)/eide qea\\", "\u03BC\u1FC6\u03BD\u03B9\u03BD \u1F04\u03B5\u03B9\u03B4\u03B5 \u03B8\u03B5\u1F70"},
+      {"a)ll' e)gw/;", "\u1F00\u03BB\u03BB\u2019 \u1F10\u03B3\u03CE\u037E"},
+  };
+  expectAll(cases);
+}
+
+// A run that belongs to no letter stands alone, in its spacing form, with
+// or without a 7 before it, and gives a warning.
+TEST(Convert, StandaloneMarks) {
+  const Case cases[] = {
+      {"1", "\u1FCE"}, {"71", "\u1FCE"}, {" 1 ", " \u1FCE "}, {"9", "\u1FFE"}, {")", "\u1FBF"},
+      {".5", ".\u0385"}, {"/", "\u00B4"}, {"\\", "`"}, {"|", "\u037A"}, {"a7)", "\u03B1\u1FBF"},
+      {"?", "\u00A0\u0323"}, {"9/", "\u1FDE"},  // two keys, one run
+  };
+  expectAll(cases, true);
+  for (const Case& c : cases) EXPECT_EQ(fromSpionicBytes(c.spionic).warnings.size(), 1u) << c.spionic;
+}
+
+TEST(Convert, EveryWarningSaysWhere) {
+  const Converted out = fromSpionicBytes("lo/goj\nkai\\ 1 e*\xC3\xA9");
+  EXPECT_EQ(out.text, "\u03BB\u03CC\u03B3\u03BF\u03C2\n\u03BA\u03B1\u1F76 \u1FCE \u03B5*\u00E9");
+  ASSERT_EQ(out.warnings.size(), 3u);
+  EXPECT_EQ(std::pair(out.warnings[0].line, out.warnings[0].column), std::pair(2, 6)) << "the mark run";
+  EXPECT_EQ(std::pair(out.warnings[1].line, out.warnings[1].column), std::pair(2, 9)) << "*, no glyph";
+  EXPECT_EQ(std::pair(out.warnings[2].line, out.warnings[2].column), std::pair(2, 10)) << "the é, one character";
+  EXPECT_FALSE(out.readAsWindows1252);
+}
+
+// Bytes that are no UTF-8 are Windows-1252, and nothing is lost.
+TEST(Convert, NotUtf8IsReadAsWindows1252) {
+  const Converted out = fromSpionicBytes("a\xE9\x80");
+  EXPECT_TRUE(out.readAsWindows1252);
+  EXPECT_EQ(out.text, "\u03B1\u00E9\u20AC");
+  EXPECT_EQ(out.warnings.size(), 2u);
+}
+
+TEST(Unicode, Utf8DecodingRefusesWhatIsNotUtf8) {
+  EXPECT_TRUE(unicode::decodeUtf8("\xCE\xB1\xF0\x9F\x98\x80"));
+  for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xCE", "\x80", "\xE2\x82"})
+    EXPECT_FALSE(unicode::decodeUtf8(bad)) << static_cast<int>(static_cast<unsigned char>(bad[0]));
+  EXPECT_EQ(unicode::encodeUtf8(*unicode::decodeUtf8("\xCE\xB1\xF0\x9F\x98\x80")), "\xCE\xB1\xF0\x9F\x98\x80");
+}
+
+}  // namespace
+}  // namespace dovetta::convert
