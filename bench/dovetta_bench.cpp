@@ -8,6 +8,7 @@
 
 #include "app/about.h"
 #include "app/form1.h"
+#include "convert/spionic.h"
 #include "app/painter.h"
 #include "modifiers/keyboard.h"
 #include "picture/descriptions.h"
@@ -297,6 +298,17 @@ void BM_MarkedRegionShiftPreview(benchmark::State& state) {
   state.counters["boxes"] = static_cast<double>(w.k.picture.dirty().size());
 }
 BENCHMARK(BM_MarkedRegionShiftPreview);
+
+// ---- The converter ----------------------------------------------------
+
+// A megabyte of SPIonic text, lines of real Greek, converted to Unicode.
+void BM_ConvertText(benchmark::State& state) {
+  std::string text;
+  while (text.size() < (1 << 20)) text += "0En a)rxh=| h)=n o( lo/goj, kai\\ o( lo/goj h)=n pro\\j to\\n qeo/n.\n";
+  for (auto _ : state) benchmark::DoNotOptimize(convert::fromSpionicBytes(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ConvertText)->Unit(benchmark::kMillisecond);
 
 // Both windows built, FormCreate run, and the first complete paint.
 void BM_StartUp(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "convert/spionic.h"
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -21,15 +22,29 @@ bool isMark(char32_t c) { return isKind(c, Kind::mark); }
 bool isSmallLetter(char32_t c) { return c >= 'a' && c <= 'z'; }
 bool isCapital(char32_t c) { return c >= 'A' && c <= 'Z'; }
 
-char32_t letterOf(char32_t c) {
-  return unicode::decodeUtf8(codeOf(c)->unicode).value().front();
+// The letter of each letter key, decoded once.
+const std::array<char32_t, 128>& letters() {
+  static const std::array<char32_t, 128> table = [] {
+    std::array<char32_t, 128> t{};
+    for (const FontCode& f : font::fontCodes())
+      if (f.kind == Kind::letter) t[static_cast<unsigned char>(f.code)] = unicode::decodeUtf8(f.unicode).value().front();
+    return t;
+  }();
+  return table;
 }
 
+char32_t letterOf(char32_t c) { return letters()[c]; }
+
 // The combining marks of a set, in the order they follow a letter.
-std::u32string combining(std::uint16_t marks) {
-  std::u32string out;
+struct Combining {
+  std::array<char32_t, 10> marks{};
+  std::size_t count = 0;
+  std::u32string_view view() const { return {marks.data(), count}; }
+};
+Combining combining(std::uint16_t set) {
+  Combining out;
   for (const font::MarkOrder& m : font::markOrder())
-    if (marks & m.mark) out.push_back(m.combining);
+    if (set & m.mark) out.marks[out.count++] = m.combining;
   return out;
 }
 
@@ -55,7 +70,7 @@ std::u32string spacing(std::uint16_t marks) {
   };
   for (const Form& f : kForms)
     if (f.marks == marks) return std::u32string(1, f.spacing);
-  return U"\u00A0" + combining(marks);
+  return U"\u00A0" + std::u32string(combining(marks).view());
 }
 
 class Converter {
@@ -63,6 +78,7 @@ class Converter {
   explicit Converter(std::u32string_view in) : in_(in) {}
 
   Converted run() {
+    result_.text.reserve(in_.size() * 2);
     for (i_ = 0; i_ < in_.size();) step();
     flush();
     return std::move(result_);
@@ -125,7 +141,8 @@ class Converter {
     if (!pending_) return;
     const Letter l = *pending_;
     pending_.reset();
-    result_.text += unicode::encodeUtf8(unicode::composeGreek(l.letter, combining(l.marks)));
+    if (l.marks == 0) return unicode::appendUtf8(result_.text, l.letter);
+    unicode::appendComposedGreek(result_.text, l.letter, combining(l.marks).view());
   }
 
   void out(std::string_view utf8) { result_.text += utf8; }

@@ -110,27 +110,36 @@ std::string encodeUtf8(std::u32string_view text) {
   return out;
 }
 
-std::u32string composeGreek(char32_t letter, std::u32string_view marks) {
+void appendComposedGreek(std::string& out, char32_t letter, std::u32string_view marks) {
   // Canonical order: by combining class, keeping the order within a class.
-  std::u32string ordered(marks);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](char32_t a, char32_t b) { return combiningClass(a) < combiningClass(b); });
+  // A letter carries a handful of marks at most; more pass through as they are.
+  constexpr std::size_t kMost = 16;
+  std::array<char32_t, kMost> ordered{};
+  const std::size_t n = std::min(marks.size(), kMost);
+  std::copy_n(marks.begin(), n, ordered.begin());
+  // An insertion sort: stable, and no allocation for so few.
+  for (std::size_t i = 1; i < n; ++i)
+    for (std::size_t j = i; j > 0 && combiningClass(ordered[j - 1]) > combiningClass(ordered[j]); --j)
+      std::swap(ordered[j - 1], ordered[j]);
   // Each mark joins the letter unless a mark left standing before it has a
   // class as high as its own, which blocks it.
-  std::u32string out(1, letter);
-  std::u32string left;
+  std::array<char32_t, kMost> left{};
+  std::size_t leftCount = 0;
   int highestLeft = 0;
-  for (char32_t m : ordered) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const char32_t m = ordered[i];
     const int ccc = combiningClass(m);
-    const auto c = left.empty() || highestLeft < ccc ? composed(out[0], m) : std::nullopt;
+    const auto c = leftCount == 0 || highestLeft < ccc ? composed(letter, m) : std::nullopt;
     if (c) {
-      out[0] = *c;
+      letter = *c;
     } else {
-      left.push_back(m);
+      left[leftCount++] = m;
       highestLeft = std::max(highestLeft, ccc);
     }
   }
-  return out + left;
+  appendUtf8(out, letter);
+  for (std::size_t i = 0; i < leftCount; ++i) appendUtf8(out, left[i]);
+  for (std::size_t i = n; i < marks.size(); ++i) appendUtf8(out, marks[i]);
 }
 
 }  // namespace dovetta::unicode

@@ -19,9 +19,10 @@ std::u32string decodeWindows1252(std::string_view bytes);
 void appendUtf8(std::string& out, char32_t c);
 std::string encodeUtf8(std::u32string_view text);
 
-// A letter followed by combining marks, put in canonical order and
-// composed as Unicode's normalisation form C does. Only the compositions
-// that give Greek letters are known; that is all the converter makes.
-std::u32string composeGreek(char32_t letter, std::u32string_view marks);
+// Appends a letter followed by combining marks, put in canonical order and
+// composed as Unicode's normalisation form C does, in UTF-8. Only the
+// compositions that give Greek letters are known; that is all the converter
+// makes.
+void appendComposedGreek(std::string& out, char32_t letter, std::u32string_view marks);
 
 }  // namespace dovetta::unicode

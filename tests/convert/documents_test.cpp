@@ -1,0 +1,210 @@
+// Documents round trip: a small .docx and .odt, built here, with a SPIonic
+// run, a Latin run and runs whose SPIonic comes from a style. Afterwards only
+// the SPIonic text and its font have changed.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include "convert/documents.h"
+
+namespace dovetta::convert {
+namespace {
+
+using Members = std::vector<std::pair<QString, QByteArray>>;
+
+void writeZip(const QString& path, const Members& members, bool firstStored = false) {
+  QuaZip zip(path);
+  ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+  bool first = true;
+  for (const auto& [name, data] : members) {
+    QuaZipFile f(&zip);
+    const bool stored = firstStored && first;
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, stored ? 0 : Z_DEFLATED));
+    f.write(data);
+    f.close();
+    first = false;
+  }
+  zip.close();
+}
+
+Members readZip(const QString& path) {
+  Members out;
+  QuaZip zip(path);
+  if (!zip.open(QuaZip::mdUnzip)) return out;
+  for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+    QuaZipFile f(&zip);
+    f.open(QIODevice::ReadOnly);
+    out.push_back({zip.getCurrentFileName(), f.readAll()});
+  }
+  return out;
+}
+
+QByteArray member(const Members& members, const QString& name) {
+  for (const auto& [n, data] : members)
+    if (n == name) return data;
+  return {};
+}
+
+bool wellFormed(const QByteArray& xml) {
+  QXmlStreamReader r(xml);
+  while (!r.atEnd()) r.readNext();
+  return !r.hasError();
+}
+
+// The texts of the elements of a name, in order.
+QStringList textsOf(const QByteArray& xml, const QString& element) {
+  QStringList out;
+  QXmlStreamReader r(xml);
+  while (!r.atEnd())
+    if (r.readNext() == QXmlStreamReader::StartElement && r.qualifiedName() == element) out << r.readElementText(QXmlStreamReader::IncludeChildElements);
+  return out;
+}
+
+// What is left of a part with the SPIonic runs (marked rsidR="0000000n"
+// in the fixture) taken out.
+QByteArray withoutMarkedRuns(QByteArray xml) {
+  static const QRegularExpression run(QStringLiteral("<w:r w:rsidR=\"0000000\\d\">.*?</w:r>"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+  return QString::fromUtf8(xml).replace(run, QString()).toUtf8();
+}
+
+const QByteArray kWordStyles =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">
+<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Calibri" w:hAnsi="Calibri"/></w:rPr></w:rPrDefault></w:docDefaults>
+<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>
+<w:style w:type="paragraph" w:styleId="GreekBody"><w:name w:val="Greek Body"/><w:basedOn w:val="Normal"/><w:rPr><w:rFonts w:ascii="SPIonic" w:hAnsi="SPIonic"/></w:rPr></w:style>
+<w:style w:type="character" w:styleId="Greek"><w:name w:val="Greek"/><w:rPr><w:rFonts w:ascii="SPIonic" w:hAnsi="SPIonic"/><w:sz w:val="24"/></w:rPr></w:style>
+</w:styles>)";
+
+const QByteArray kWordDocument =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>
+<w:p><w:r><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/></w:rPr><w:t xml:space="preserve">Latin: a)/ &amp; h)=n </w:t></w:r><w:r w:rsidR="00000001"><w:rPr>
+  <w:rFonts w:ascii="SPIonic" w:hAnsi="SPIonic"/><w:b/></w:rPr><w:t>lo/goj</w:t></w:r></w:p>
+<w:p><w:r w:rsidR="00000002"><w:rPr><w:rStyle w:val="Greek"/></w:rPr><w:t xml:space="preserve">h)=n a&lt; e&amp; </w:t></w:r><w:r><w:t>plain</w:t></w:r></w:p>
+<w:p><w:pPr><w:pStyle w:val="GreekBody"/></w:pPr><w:r w:rsidR="00000003"><w:t>ga\r</w:t></w:r><w:r><w:rPr><w:rFonts w:ascii="Arial"/></w:rPr><w:t>a)</w:t></w:r></w:p>
+</w:body></w:document>)";
+
+class Documents : public testing::Test {
+ protected:
+  QString path(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+  QTemporaryDir dir;
+};
+
+TEST_F(Documents, ADocxChangesOnlyItsSpionicTextAndFont) {
+  const Members in = {{"[Content_Types].xml", "<Types/>"},
+                      {"word/document.xml", kWordDocument},
+                      {"word/styles.xml", kWordStyles}};
+  writeZip(path("greek.docx"), in);
+  ASSERT_EQ(convertedDocumentPath(path("greek.docx")), path("greek-unicode.docx"));
+  const DocumentOutcome o = convertDocument(path("greek.docx"), path("greek-unicode.docx"), QStringLiteral("Times New Roman"));
+  ASSERT_EQ(o.error, QString());
+  EXPECT_EQ(o.runs, 3);
+  EXPECT_TRUE(o.warnings.empty());
+
+  const Members out = readZip(path("greek-unicode.docx"));
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], in[0]) << "the members keep their order and bytes";
+  EXPECT_EQ(out[2], in[2]);
+  const QByteArray doc = member(out, "word/document.xml");
+  ASSERT_TRUE(wellFormed(doc));
+  EXPECT_EQ(textsOf(doc, QStringLiteral("w:t")),
+            (QStringList{"Latin: a)/ & h)=n ", "\u03BB\u03CC\u03B3\u03BF\u03C2", "\u1F26\u03BD \u1FB1 \u03AD ",
+                         "plain", "\u03B3\u1F70\u03C1", "a)"}));
+  EXPECT_EQ(withoutMarkedRuns(doc), withoutMarkedRuns(kWordDocument)) << "every other byte as it was";
+  EXPECT_TRUE(doc.contains("<w:r w:rsidR=\"00000001\"><w:rPr>\n  <w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/><w:b/>"));
+  EXPECT_TRUE(doc.contains(R"(<w:rStyle w:val="Greek"/><w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman"/></w:rPr>)"));
+  EXPECT_TRUE(doc.contains(R"(<w:r w:rsidR="00000003"><w:rPr><w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman"/></w:rPr><w:t>)"));
+}
+
+const QByteArray kOdfStyles =
+    R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document-styles xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.3">
+<office:font-face-decls><style:font-face style:name="SPIonic" svg:font-family="SPIonic"/><style:font-face style:name="Liberation Serif" svg:font-family="'Liberation Serif'"/></office:font-face-decls>
+<office:styles><style:default-style style:family="paragraph"><style:text-properties style:font-name="Liberation Serif"/></style:default-style>
+<style:style style:name="Standard" style:family="paragraph"/>
+<style:style style:name="Greek_20_Body" style:family="paragraph" style:parent-style-name="Standard"><style:text-properties style:font-name="SPIonic"/></style:style></office:styles>
+</office:document-styles>)";
+
+const QByteArray kOdfContent =
+    R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.3">
+<office:font-face-decls>
+  <style:font-face style:name="SPIonic" svg:font-family="SPIonic"/>
+</office:font-face-decls>
+<office:automatic-styles><style:style style:name="T1" style:family="text"><style:text-properties style:font-name="SPIonic" fo:font-weight="bold"/></style:style></office:automatic-styles>
+<office:body><office:text>
+<text:p text:style-name="Standard">Latin a)/ &amp; <text:span text:style-name="T1">lo/goj</text:span> end</text:p>
+<text:p text:style-name="Greek_20_Body">h)=n<text:s/>ga\r</text:p>
+</office:text></office:body></office:document-content>)";
+
+TEST_F(Documents, AnOdtChangesOnlyItsSpionicTextAndFont) {
+  const Members in = {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                      {"content.xml", kOdfContent},
+                      {"styles.xml", kOdfStyles},
+                      {"META-INF/manifest.xml", "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"/>"}};
+  writeZip(path("greek.odt"), in, true);
+  const DocumentOutcome o = convertDocument(path("greek.odt"), path("greek-unicode.odt"), QStringLiteral("Gentium Plus"));
+  ASSERT_EQ(o.error, QString());
+  EXPECT_EQ(o.runs, 3);
+
+  const Members out = readZip(path("greek-unicode.odt"));
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0], in[0]) << "mimetype first, unchanged";
+  EXPECT_EQ(member(out, "styles.xml"), kOdfStyles);
+  const QByteArray content = member(out, "content.xml");
+  ASSERT_TRUE(wellFormed(content));
+  EXPECT_EQ(textsOf(content, QStringLiteral("text:p")),
+            (QStringList{"Latin a)/ & \u03BB\u03CC\u03B3\u03BF\u03C2 end", "\u1F26\u03BD\u03B3\u1F70\u03C1"}));
+  EXPECT_TRUE(content.contains(R"(<text:span text:style-name="T1"><text:span text:style-name="Dovetta_20_Unicode">)"));
+  EXPECT_TRUE(content.contains("\n<style:font-face style:name=\"Gentium Plus\" svg:font-family=\"&apos;Gentium Plus&apos;\"/></office:font-face-decls>"));
+  EXPECT_TRUE(content.contains(R"(<style:style style:name="Dovetta_20_Unicode" style:family="text">)"));
+  EXPECT_TRUE(content.contains("Latin a)/ &amp; <text:span")) << "the Latin text as it was";
+  // The stored mimetype, as ODF asks, is still stored.
+  QuaZip zip(path("greek-unicode.odt"));
+  ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+  zip.goToFirstFile();
+  QuaZipFileInfo64 info;
+  zip.getCurrentFileInfo(&info);
+  EXPECT_EQ(info.method, 0);
+}
+
+TEST_F(Documents, ADamagedOrProtectedFileGivesAnErrorAndNoOutput) {
+  QFile junk(path("junk.docx"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("PK\x03\x04 this is no archive at all");
+  junk.close();
+  writeZip(path("locked.odt"), {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                {"content.xml", "\x12\x99 encrypted"},
+                                {"META-INF/manifest.xml", "<manifest:file-entry><manifest:encryption-data/></manifest:file-entry>"}});
+  writeZip(path("broken.docx"), {{"word/document.xml", "<w:document><w:body><w:p>"}});
+  for (const char* name : {"junk.docx", "locked.odt", "broken.docx", "missing.docx"}) {
+    const QString out = path("out.docx");
+    const DocumentOutcome o = convertDocument(path(name), out, QStringLiteral("Times New Roman"));
+    EXPECT_FALSE(o.error.isEmpty()) << name;
+    EXPECT_FALSE(QFile::exists(out)) << name;
+  }
+  EXPECT_TRUE(convertDocument(path("locked.odt"), path("x.odt"), {}).error.startsWith(u"password-protected"));
+  EXPECT_FALSE(convertDocument(path("junk.docx"), path("junk.docx"), {}).error.isEmpty()) << "never over the input";
+}
+
+TEST(DocumentKind, ByExtension) {
+  EXPECT_EQ(documentKind(QStringLiteral("a.DOCX")), DocumentKind::docx);
+  EXPECT_EQ(documentKind(QStringLiteral("a.odt")), DocumentKind::odt);
+  EXPECT_EQ(documentKind(QStringLiteral("a.doc")), DocumentKind::olderFormat);
+  EXPECT_EQ(documentKind(QStringLiteral("a.rtf")), DocumentKind::olderFormat);
+  EXPECT_EQ(documentKind(QStringLiteral("notes.txt")), DocumentKind::text);
+  EXPECT_EQ(convertedDocumentPath(QStringLiteral("essay.docx")), QStringLiteral("essay-unicode.docx"));
+  EXPECT_EQ(convertedDocumentPath(QStringLiteral("/tmp/my.essay.odt")), QStringLiteral("/tmp/my.essay-unicode.odt"));
+}
+
+}  // namespace
+}  // namespace dovetta::convert
