@@ -9,7 +9,7 @@
 #include "app/about.h"
 #include "app/form1.h"
 #include "convert/spionic.h"
-#include "app/painter.h"
+#include "render/painter.h"
 #include "modifiers/keyboard.h"
 #include "picture/descriptions.h"
 #include "picture/layers.h"

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "app/painter.h"
+#include "render/painter.h"
 #include "picture/picture.h"
 
 namespace dovetta {

@@ -1,14 +1,16 @@
 // dovetta-cli: the console companion. Argument parsing and nothing else;
 // the work is done in src/convert/.
 //   dovetta-cli convert [--font NAME] [--strict] [-o OUT] [FILE...]
+//   dovetta-cli chart [--paper a4|letter] [--mono] [--dpi N] OUT
 #include <cstdio>
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "chart/chart.h"
 #include "convert/documents.h"
 #include "convert/spionic.h"
 
@@ -128,10 +130,56 @@ int convertCommand(const QStringList& arguments) {
   return parser.isSet(strictOption) && counts.warnings > 0 ? 1 : 0;
 }
 
+int chartCommand(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Writes the chart on one page: the four layers, the legend and every mark key.\n"
+      "OUT.pdf and OUT.svg are vector, with the fonts embedded; OUT.png is an image."));
+  parser.addHelpOption();
+  const QCommandLineOption paperOption(QStringLiteral("paper"), QStringLiteral("a4 or letter (default from the locale)."),
+                                       QStringLiteral("PAPER"));
+  const QCommandLineOption monoOption(QStringLiteral("mono"),
+                                      QStringLiteral("For black-and-white printers: greys, and n or w on the mark caps."));
+  const QCommandLineOption dpiOption(QStringLiteral("dpi"), QStringLiteral("Dots per inch of a PNG (default 150)."),
+                                     QStringLiteral("N"), QStringLiteral("150"));
+  parser.addOptions({paperOption, monoOption, dpiOption});
+  parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("OUT.pdf, OUT.svg or OUT.png."));
+  parser.process(arguments);
+  if (parser.positionalArguments().size() != 1) {
+    say(QStringLiteral("dovetta-cli chart: give one file to write, such as chart.pdf"));
+    return 1;
+  }
+  dovetta::chart::Options options;
+  options.paper = dovetta::chart::defaultPaper();
+  if (parser.isSet(paperOption)) {
+    const QString paper = parser.value(paperOption).toLower();
+    if (paper != u"a4" && paper != u"letter") {
+      say(QStringLiteral("dovetta-cli chart: --paper is a4 or letter, not %1").arg(parser.value(paperOption)));
+      return 1;
+    }
+    options.paper = paper == u"letter" ? dovetta::chart::Paper::letter : dovetta::chart::Paper::a4;
+  }
+  options.mono = parser.isSet(monoOption);
+  bool number = false;
+  options.dpi = parser.value(dpiOption).toInt(&number);
+  if (!number || options.dpi < 30 || options.dpi > 1200) {
+    say(QStringLiteral("dovetta-cli chart: --dpi is a number from 30 to 1200"));
+    return 1;
+  }
+  const QString error = dovetta::chart::writeChart(parser.positionalArguments().front(), options);
+  if (!error.isEmpty()) {
+    say(QStringLiteral("dovetta-cli chart: %1").arg(error));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QCoreApplication app(argc, argv);
+  // The chart needs fonts but no display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("dovetta-cli"));
   QCoreApplication::setApplicationVersion(QStringLiteral(DOVETTA_VERSION));
 
@@ -139,7 +187,8 @@ int main(int argc, char* argv[]) {
   parser.setApplicationDescription(QStringLiteral(
       "The console companion of Dovetta, the SPIonic keyboard chart.\n\n"
       "Commands:\n"
-      "  convert   Convert SPIonic text and documents to Unicode\n\n"
+      "  convert   Convert SPIonic text and documents to Unicode\n"
+      "  chart     Write the printable chart as PDF, SVG or PNG\n\n"
       "dovetta-cli COMMAND --help tells more of each."));
   parser.addHelpOption();
   parser.addVersionOption();
@@ -153,6 +202,7 @@ int main(int argc, char* argv[]) {
   QStringList rest = positional.mid(1);
   rest.prepend(QStringLiteral("dovetta-cli ") + command);
   if (command == u"convert") return convertCommand(rest);
+  if (command == u"chart") return chartCommand(rest);
   say(QStringLiteral("dovetta-cli: no command \"%1\"; dovetta-cli --help lists them").arg(command));
   return 1;
 }

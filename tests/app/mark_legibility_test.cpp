@@ -11,7 +11,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/painter.h"
+#include "render/painter.h"
 #include "modifiers/keyboard.h"
 #include "picture/layers.h"
 

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/form1.h"
-#include "app/painter.h"
+#include "render/painter.h"
 #include "app/picture_widget.h"
 #include "app_test_support.h"
 

@@ -25,6 +25,12 @@ touch "$dir/old.doc"
 "$cli" convert "$dir/old.doc" 2>"$dir/err" && fail ".doc exits 0"
 grep -q "save it as .docx" "$dir/err" || fail ".doc: $(cat "$dir/err")"
 
+"$cli" chart "$dir/chart.pdf" || fail "chart"
+head -c 5 "$dir/chart.pdf" | grep -q "%PDF-" || fail "chart.pdf is no PDF"
+"$cli" chart "$dir/chart.doc" 2>/dev/null && fail "chart.doc exits 0"
+"$cli" chart --paper a5 "$dir/c.pdf" 2>/dev/null && fail "--paper a5 exits 0"
+[ -e "$dir/c.pdf" ] && fail "a refused chart left a file"
+
 "$cli" --version | grep -q "dovetta-cli 1.1" || fail "--version"
 "$cli" convert --help | grep -q -- "--strict" || fail "convert --help"
 "$cli" frobnicate 2>/dev/null && fail "an unknown command exits 0"

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QRegion>
 #include <QStaticText>
 #include <QString>
@@ -45,6 +46,14 @@ class PicturePainter {
 
   const QFont& fontFor(const ElementRow& row) const;
 
+  // Greys in place of the yellow and red, for black-and-white printers.
+  void setMonochrome(bool mono) { monochrome_ = mono; }
+  QColor colourOf(Colour c, const QPalette& palette) const;
+
+  // One glyph of the font, as a cap shows it, scaled to fill the box: for
+  // a chart's table of marks.
+  void drawGlyph(QPainter& painter, char code, const QRectF& box, const QColor& colour) const;
+
   // What the boxes the picture has marked since it was last cleared cover
   // on screen, as one region: with the stand-ins, a mark's whole cap.
   QRegion markedRegion(const Picture& picture) const;
@@ -73,6 +82,7 @@ class PicturePainter {
   QFont spionic13_, spionic21_, sansSerif11_;
   bool standIns_ = false;
   bool sansSerifStandsIn_ = false;
+  bool monochrome_ = false;
   // By element, the bounds of all that its drawing can cover.
   std::array<QRect, kPictureElementCount> drawn_;
   // The boxes of labels that may draw a mark across their cap, with the

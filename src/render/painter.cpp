@@ -1,4 +1,4 @@
-#include "app/painter.h"
+#include "render/painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +58,34 @@ bool mayShowMark(const ElementRow& row) {
   const char c = row.caption.empty() ? '\0' : row.caption.front();
   const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   return row.kind == Kind::label && row.fontName == table::kSPIonic && !letter;
+}
+
+
+// A mark drawn alone, as an outline thickened a little so that a thin line
+// such as the macron keeps three pixels of ink at 100 %, with its ink
+// centred in `room`, or kept to its bottom, or stretched across its top.
+QPainterPath markPath(const StandIn& standIn, const QRectF& room) {
+  QPainterPath path;
+  path.addText(0, 0, markFont(), QString::fromUtf8(standIn.text.data(), static_cast<qsizetype>(standIn.text.size())));
+  QPainterPathStroker thicken;
+  thicken.setWidth(kMarkThickening);
+  thicken.setJoinStyle(Qt::RoundJoin);
+  thicken.setCapStyle(Qt::RoundCap);
+  path = path.united(thicken.createStroke(path));
+
+  const QRectF inside = room.adjusted(kMarkMargin, kMarkMargin, -kMarkMargin, -kMarkMargin);
+  if (standIn.place == Place::across) {
+    const qreal wide = path.boundingRect().width();
+    path = QTransform::fromScale(inside.width() / wide, 1).map(path);
+  }
+  const QRectF ink = path.boundingRect();
+  qreal top = inside.top() + (inside.height() - ink.height()) / 2;
+  if (standIn.place == Place::across) top = inside.top();
+  if (standIn.place == Place::low) top = inside.bottom() - ink.height();
+  // On whole pixels, so that a line's edges are sharp at every whole scale.
+  const qreal left = std::round(inside.left() + (inside.width() - ink.width()) / 2);
+  path.translate(left - ink.left(), std::round(top) - ink.top());
+  return path;
 }
 
 }  // namespace
@@ -142,7 +170,7 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
   // there; on a widget the paint event's own clip keeps to the marks anyway.
   constexpr int kFewBoxes = 8;
   const QRegion region = marked.rectCount() > kFewBoxes ? QRegion(marked.boundingRect()) : marked;
-  const QColor face = toQColor(clBtnFace, palette);
+  const QColor face = colourOf(clBtnFace, palette);
   for (const QRect& r : region) painter.fillRect(r, face);
   const QRect bounds = region.boundingRect();
   for (std::size_t i = 0; i < kPictureElementCount; ++i) {
@@ -153,19 +181,19 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
       if (!clipTo(painter, region, box)) continue;
       // A 1-pixel black ring on the outermost pixels around the fill.
       painter.fillRect(box, Qt::black);
-      painter.fillRect(box.adjusted(1, 1, -1, -1), toQColor(e.colour, palette));
+      painter.fillRect(box.adjusted(1, 1, -1, -1), colourOf(e.colour, palette));
     } else {
       if (!e.row->transparent && clipTo(painter, region, box))
-        painter.fillRect(box, toQColor(e.colour, palette));
+        painter.fillRect(box, colourOf(e.colour, palette));
       if (e.caption.empty()) continue;
       const Laid& laid = laidOut(i, e);
       if (!clipTo(painter, region, laid.room)) continue;
       if (!laid.mark.isEmpty()) {
-        drawMark(painter, laid, toQColor(e.fontColour, palette));
+        drawMark(painter, laid, colourOf(e.fontColour, palette));
         continue;
       }
       painter.setFont(laid.font);
-      painter.setPen(toQColor(e.fontColour, palette));
+      painter.setPen(colourOf(e.fontColour, palette));
       painter.drawStaticText(laid.topLeft, laid.text);
     }
   }
@@ -254,42 +282,48 @@ PicturePainter::Laid PicturePainter::layOut(const Element& e, const QFont& font,
 }
 
 // A mark's box was cut to the legacy font's metrics, which no stand-in
-// shares, so the mark takes the whole inside of its own cap instead. It is
-// drawn as an outline, thickened a little so that a thin line such as the
-// macron keeps three pixels of ink at 100 %, and its ink is centred there,
-// or kept to the top or bottom. Letters keep the rules of their box.
+// shares, so the mark takes the whole inside of its own cap instead.
+// Letters keep the rules of their box.
 PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const StandIn& standIn) {
   const QString text = QString::fromUtf8(standIn.text.data(), static_cast<qsizetype>(standIn.text.size()));
   if (!standIn.mark) return layOut(e, standInFont(-e.row->fontHeight), text);
   QRect room = capInterior(static_cast<std::size_t>(e.row - kElementTable.data()));
   if (room.isEmpty()) room = toQRect(e.bounds());
   const QFont font = markFont();
-  QPainterPath path;
-  path.addText(0, 0, font, text);
-  QPainterPathStroker thicken;
-  thicken.setWidth(kMarkThickening);
-  thicken.setJoinStyle(Qt::RoundJoin);
-  thicken.setCapStyle(Qt::RoundCap);
-  path = path.united(thicken.createStroke(path));
-
-  const QRectF inside = QRectF(room).adjusted(kMarkMargin, kMarkMargin, -kMarkMargin, -kMarkMargin);
-  if (standIn.place == Place::across) {
-    const qreal wide = path.boundingRect().width();
-    path = QTransform::fromScale(inside.width() / wide, 1).map(path);
-  }
-  const QRectF ink = path.boundingRect();
-  qreal top = inside.top() + (inside.height() - ink.height()) / 2;
-  if (standIn.place == Place::across) top = inside.top();
-  if (standIn.place == Place::low) top = inside.bottom() - ink.height();
-  // On whole pixels, so that a line's edges are sharp at every whole scale.
-  const qreal left = std::round(inside.left() + (inside.width() - ink.width()) / 2);
-  path.translate(left - ink.left(), std::round(top) - ink.top());
+  const QPainterPath path = markPath(standIn, QRectF(room));
   Laid laid;
   laid.font = font;
   laid.topLeft = room.topLeft();
   laid.room = room;
   laid.mark = path;
   return laid;
+}
+
+// Printed in black and white, yellow goes white and red a light grey; the
+// chart tells narrow from wide in print too.
+QColor PicturePainter::colourOf(Colour c, const QPalette& palette) const {
+  if (monochrome_ && c == clYellow) return QColor(0xFF, 0xFF, 0xFF);
+  if (monochrome_ && c == clRed) return QColor(0xD8, 0xD8, 0xD8);
+  return toQColor(c, palette);
+}
+
+void PicturePainter::drawGlyph(QPainter& painter, char code, const QRectF& box, const QColor& colour) const {
+  painter.save();
+  // In the units of a letter cap, 18 wide, scaled to the box.
+  painter.translate(box.topLeft());
+  painter.scale(box.width() / 18, box.height() / 18);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const auto standIn = standIns_ ? standInFor(code) : std::nullopt;
+  if (standIn && standIn->mark) {
+    painter.fillPath(markPath(*standIn, QRectF(1, 1, 16, 16)), colour);
+  } else {
+    painter.setFont(standIn ? standInFont(13) : spionic21_);
+    painter.setPen(colour);
+    const QString text = standIn ? QString::fromUtf8(standIn->text.data(), static_cast<qsizetype>(standIn->text.size()))
+                                 : QString(QChar::fromLatin1(code));
+    painter.drawText(QRectF(0, 0, 18, 18), Qt::AlignCenter, text);
+  }
+  painter.restore();
 }
 
 }  // namespace dovetta
