@@ -2,15 +2,25 @@
 
 #include <QDesktopServices>
 #include <QString>
+#include <QUrlQuery>
 
 #include "app/about_settings.h"
 
 namespace dovetta {
 
-QUrl contactUrl() {
-  return QUrl(QStringLiteral("mailto:") + QString::fromUtf8(about::kContactMail) +
-              QStringLiteral("?Subject=Dovetta"));
+// Built from its parts, so that whatever the address holds ("?", "&", "#")
+// stays in the address and the message has exactly one subject.
+QUrl mailUrl(const QString& address) {
+  QUrl url;
+  url.setScheme(QStringLiteral("mailto"));
+  url.setPath(address, QUrl::DecodedMode);
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("Subject"), QStringLiteral("Dovetta"));
+  url.setQuery(query);
+  return url;
 }
+
+QUrl contactUrl() { return mailUrl(QString::fromUtf8(about::kContactMail)); }
 
 QUrl webUrl() { return QUrl(QStringLiteral("http://") + QString::fromUtf8(about::kWebAddress)); }
 

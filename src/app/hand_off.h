@@ -6,7 +6,8 @@
 
 namespace dovetta {
 
-QUrl contactUrl();  // "mailto:" + contact address + "?Subject=Dovetta"
+QUrl mailUrl(const QString& address);  // "mailto:" + address + "?Subject=Dovetta"
+QUrl contactUrl();                     // the mail link to the contact address
 QUrl webUrl();      // "http://" + web address
 
 void ContactAuthor();

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QFontInfo>
 #include <QScreen>
 
@@ -20,6 +21,7 @@
 #include "app/about.h"
 #include "app/about_settings.h"
 #include "app/form1.h"
+#include "app/hand_off.h"
 #include "app/picture_widget.h"
 #include "app_test_support.h"
 
@@ -153,6 +155,16 @@ TEST_F(MenuAndAbout, ADoubleClickOnALinkHandsOffOnce) {
   }
   EXPECT_EQ(urls.opened, (QStringList{kMail, kWeb}));
   about.hide();
+}
+
+TEST(MailLink, AnyAddressGivesOneSubject) {
+  for (const char* address : {"dovetta@example.org", "a?b@example.org", "x&Subject=Spam@example.org", "q#r@example.org"}) {
+    const QUrl url = mailUrl(QString::fromLatin1(address));
+    EXPECT_EQ(url.scheme(), "mailto");
+    EXPECT_EQ(url.path(QUrl::FullyDecoded), QString::fromLatin1(address));
+    EXPECT_EQ(QUrlQuery(url).allQueryItemValues(QStringLiteral("Subject")), QStringList{QStringLiteral("Dovetta")}) << address;
+  }
+  EXPECT_EQ(mailUrl(QStringLiteral("dovetta@example.org")).toString(), "mailto:dovetta@example.org?Subject=Dovetta");
 }
 
 TEST_F(MenuAndAbout, MinimizeAndACloseWhileMinimisedStoresTheEarlierPosition) {
