@@ -4,13 +4,22 @@
 #include <memory>
 #include <random>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMetaType>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QVariant>
 
@@ -22,8 +31,82 @@ const QString kTop = QStringLiteral("Top");
 
 std::unique_ptr<QSettings> openSettings() {
   auto settings = std::make_unique<QSettings>(QStringLiteral("Marnholt"), QStringLiteral("Dovetta"));
+  // The position is the user's alone: not Marnholt.conf, which serves every
+  // program of the maker, nor the system's folders of XDG_CONFIG_DIRS (on
+  // Windows, HKEY_LOCAL_MACHINE).
+  settings->setFallbacksEnabled(false);
   settings->beginGroup(QStringLiteral("StartUp"));
   return settings;
+}
+
+// The registry on Windows and the preferences on macOS are no files of ours.
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+constexpr bool kInAFile = false;
+#else
+constexpr bool kInAFile = true;
+#endif
+
+// Where QSettings keeps the file, found without opening it: QSettings reads
+// the file as it is made, and waits for ever on a FIFO.
+QString settingsFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/Marnholt/Dovetta.conf");
+}
+
+// A settings path that exists but is no regular file, or a link to one: a
+// directory, a device, a FIFO or a socket.
+bool notAFile(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() && !info.isFile();
+}
+
+// A lock file left behind by an owner that is gone: one that names no owner
+// (empty, or unreadable), or a process of this host that has ended. Qt waits
+// 30 seconds before it calls such a lock stale.
+bool ownerGone(QLockFile& lock, const QString& path) {
+  qint64 pid = 0;
+  QString host, application;
+  if (!lock.getLockInfo(&pid, &host, &application)) {
+    // A lock being made this very moment names nobody yet.
+    const QFileInfo info(path);
+    return info.lastModified().msecsTo(QDateTime::currentDateTime()) > 500;
+  }
+  if (host != QSysInfo::machineHostName()) return false;  // no telling from here
+#ifdef Q_OS_UNIX
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+#else
+  return false;
+#endif
+}
+
+// Takes a lock file within the deadline, removing one whose owner is gone.
+// Where it cannot be taken, gives nothing back.
+std::unique_ptr<QLockFile> takeLock(const QString& path, const QDeadlineTimer& deadline) {
+  auto lock = std::make_unique<QLockFile>(path);
+  std::minstd_rand jitter(static_cast<unsigned>(QCoreApplication::applicationPid()));
+  for (;;) {
+    if (lock->tryLock(0)) return lock;
+    if (lock->error() != QLockFile::LockFailedError) return nullptr;  // no room, or no right, to make it
+    if (ownerGone(*lock, path) && !QFile::remove(path) && QFileInfo(path).exists()) return nullptr;
+    if (deadline.hasExpired()) return nullptr;
+    QThread::msleep(2 + jitter() % 6);
+  }
+}
+
+bool writtenAsAsked(const QString& path, int left, int top) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QString content = QString::fromUtf8(f.readAll());
+  static const QRegularExpression section(QStringLiteral("^\\[StartUp\\]\\s*$"), QRegularExpression::MultilineOption);
+  const auto at = section.match(content);
+  if (!at.hasMatch()) return false;
+  const QString rest = content.mid(at.capturedEnd());
+  auto has = [&](const QString& name, int value) {
+    return QRegularExpression(QStringLiteral("^%1\\s*=\\s*%2\\s*$").arg(name).arg(value), QRegularExpression::MultilineOption)
+        .match(rest)
+        .hasMatch();
+  };
+  return has(kLeft, left) && has(kTop, top);
 }
 
 std::string text(const char* what, const QString& name) {
@@ -41,52 +124,64 @@ StoredValue readValue(const QSettings& settings, const QString& name) {
   return {};
 }
 
-// The registry on Windows and the preferences on macOS are no files of ours.
-bool storedInAFile(const QSettings& settings) {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-  return settings.format() != QSettings::NativeFormat;
-#else
-  (void)settings;
-  return true;
-#endif
-}
-
-// QSettings locks its file while it writes, but its lock backs off from
-// 100 ms, doubling each time, so copies that close at the same moment queue
-// for seconds. Copies of this program wait for each other here instead,
-// polling every few milliseconds. Where the guard cannot be made (an
-// unwritable folder) or is held too long, go on: QSettings' own lock still
-// keeps the file whole, and its write reports the error.
-std::unique_ptr<QLockFile> takeWriterGuard(const QString& settingsFile) {
-  const QFileInfo file(settingsFile);
-  if (!file.isAbsolute() || !QDir().mkpath(file.absolutePath())) return nullptr;
-  auto guard = std::make_unique<QLockFile>(settingsFile + QStringLiteral(".writer"));
-  std::minstd_rand jitter(static_cast<unsigned>(QCoreApplication::applicationPid()));
-  const QDeadlineTimer patience(10000);
-  while (!guard->tryLock(0)) {
-    if (guard->error() != QLockFile::LockFailedError || patience.hasExpired()) return nullptr;
-    QThread::msleep(2 + jitter() % 6);
-  }
-  return guard;
-}
-
 }  // namespace
 
 StoredPosition readPosition() {
+  // What is no file cannot be read: a failed read, as of any unreadable value.
+  if (kInAFile && notAFile(settingsFile())) return {{std::nullopt, text("Invalid data type for '%1'", kLeft)}, {}};
   const auto settings = openSettings();
   return {readValue(*settings, kLeft), readValue(*settings, kTop)};
 }
 
 void writePosition(int left, int top) {
-  const auto settings = openSettings();
-  settings->setValue(kLeft, left);
-  settings->setValue(kTop, top);
-  std::unique_ptr<QLockFile> guard;
-  if (storedInAFile(*settings)) guard = takeWriterGuard(settings->fileName());
-  settings->sync();
-  // An unreadable file leaves FormatError behind, which says nothing of the
-  // write; only an access error means the values were not stored.
-  if (settings->status() == QSettings::AccessError) throw StoreError(text("Failed to set data for '%1'", kLeft));
+  const StoreError failed(text("Failed to set data for '%1'", kLeft));
+  if (!kInAFile) {
+    const auto settings = openSettings();
+    settings->setValue(kLeft, left);
+    settings->setValue(kTop, top);
+    settings->sync();
+    if (settings->status() != QSettings::NoError) throw failed;
+    return;
+  }
+  const QString path = settingsFile();
+  // Only a regular file, or a link to one, is written: never a device, a
+  // FIFO or a folder in its place.
+  if (notAFile(path)) throw failed;
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) throw failed;
+  const bool existed = QFileInfo::exists(path);
+  QByteArray before;
+  if (existed) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw failed;
+    before = f.readAll();
+  }
+  // Copies of this program wait for each other at the guard, polling every
+  // few milliseconds: QSettings' own lock backs off from 100 ms, doubling,
+  // so copies closing at once would queue for seconds. Without the guard
+  // (held past the deadline, or a folder in its place) the write goes on
+  // under QSettings' lock alone. That lock waits for ever, so it is probed
+  // first: where it cannot be taken, nothing is written.
+  const QDeadlineTimer deadline(800);
+  const auto guard = takeLock(path + QStringLiteral(".writer"), deadline);
+  if (!takeLock(path + QStringLiteral(".lock"), deadline)) throw failed;  // released again at once
+  {
+    const auto settings = openSettings();
+    settings->setValue(kLeft, left);
+    settings->setValue(kTop, top);
+    settings->sync();
+    // An unreadable file leaves FormatError behind, which says nothing of
+    // the write; an access error means the values were not stored.
+    if (settings->status() == QSettings::AccessError) throw failed;
+  }
+  // QSaveFile commits a small file whose flush failed on a full disk, and
+  // leaves it empty: read it back, and where the values are not there, put
+  // the old contents back.
+  if (!writtenAsAsked(path, left, top)) {
+    QFile f(path);
+    if (existed && f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(before);
+    if (!existed) QFile::remove(path);
+    throw failed;
+  }
 }
 
 ReadFault integerFrom(const QVariant& stored, int& value) {

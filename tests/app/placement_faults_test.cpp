@@ -3,9 +3,19 @@
 // start reads without complaint.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <random>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
@@ -40,6 +50,7 @@ struct Fault {
   const char* startError;  // the text of the box at start, if any
   QPoint opensAt;
   const char* closeError;
+  const char* nextRead = nullptr;  // what the next start reads, where it is no "33 44" or "absent absent"
 };
 
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
@@ -96,7 +107,7 @@ TEST_P(SettingsFaults, StartReportCloseAndStartAgain) {
   EXPECT_FALSE(form.isVisible()) << "closed, whatever the write did";
   EXPECT_EQ(errors.shown, boxes(f.closeError));
   // The next start reads without complaint: what was stored, or nothing.
-  EXPECT_EQ(readInAnotherProcess(), f.closeError ? "absent absent" : "33 44");
+  EXPECT_EQ(readInAnotherProcess(), f.nextRead ? f.nextRead : f.closeError ? "absent absent" : "33 44");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,11 +124,146 @@ INSTANTIATE_TEST_SUITE_P(
               nullptr},
         Fault{"overflow", Layout::file, "[StartUp]\nLeft=2147483648\nTop=9\n",
               "Failed to get data for 'Left'", {0, 9}, nullptr},
-        Fault{"directoryForFile", Layout::directoryForFile, {}, nullptr, {0, 0},
-              "Failed to set data for 'Left'"},
+        // No regular file: as unreadable at the start as at the close.
+        Fault{"directoryForFile", Layout::directoryForFile, {}, "Invalid data type for 'Left'", {0, 0},
+              "Failed to set data for 'Left'", "Invalid data type for 'Left' absent"},
         Fault{"readOnlyFolder", Layout::fileForFolder, {}, nullptr, {0, 0},
               "Failed to set data for 'Left'"}),
     [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// Close with the given lock files left behind where the settings live:
+// the window closes at once, and where the lock's owner is plainly gone the
+// values are stored.
+struct LockCase {
+  const char* name;
+  std::function<void()> leave;
+  bool stored;
+};
+
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftLocks : public testing::TestWithParam<LockCase> {
+ protected:
+  void SetUp() override { clearSettings(); }
+  void TearDown() override { clearSettings(); }
+};
+
+void emptyFile(const QString& path) { QFile(path).open(QIODevice::WriteOnly); }
+
+TEST_P(LeftLocks, CloseIsQuickWhateverLocksAreLeft) {
+  writeSettings("[StartUp]\nLeft=1\nTop=2\n");
+  GetParam().leave();
+  ErrorBoxes errors;
+  TForm1 form;
+  form.show();
+  form.move(33, 44);
+  QElapsedTimer took;
+  took.start();
+  EXPECT_TRUE(form.close());
+  // Without the mend a close took 10 to 36 s; a generous bound, so that a
+  // slow machine does not fail it.
+  EXPECT_LT(took.elapsed(), 5000);
+  std::printf("[ closed in %lld ms ]\n", static_cast<long long>(took.elapsed()));
+  if (GetParam().stored) {
+    EXPECT_TRUE(errors.shown.isEmpty());
+    EXPECT_EQ(readInAnotherProcess(), "33 44");
+  } else {
+    EXPECT_EQ(errors.shown, boxes("Failed to set data for 'Left'"));
+    EXPECT_EQ(readInAnotherProcess(), "1 2") << "nothing written, nothing lost";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, LeftLocks,
+    testing::Values(
+        LockCase{"emptyLock", [] { emptyFile(settingsFile() + ".lock"); }, true},
+        LockCase{"emptyWriter", [] { emptyFile(settingsFile() + ".writer"); }, true},
+        LockCase{"both", [] { emptyFile(settingsFile() + ".lock"); emptyFile(settingsFile() + ".writer"); }, true},
+        LockCase{"lockOfAnotherHost",
+                 [] {
+                   QFile f(settingsFile() + ".lock");
+                   f.open(QIODevice::WriteOnly);
+                   f.write("4242\ndovetta\nsome-other-host\n");
+                 },
+                 false},
+        LockCase{"writerIsAFolder", [] { QDir().mkpath(settingsFile() + ".writer"); }, true},
+        LockCase{"lockIsAFolder", [] { QDir().mkpath(settingsFile() + ".lock"); }, false}),
+    [](const testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+
+// What stands where the settings file should: a FIFO must not hang the
+// start, and neither a FIFO nor a device node is ever written over.
+TEST(SettingsPath, AFifoOrADeviceIsNeitherReadNorWritten) {
+  for (bool device : {false, true}) {
+    clearSettings();
+    QDir().mkpath(settingsDir());
+    const QByteArray path = settingsFile().toLocal8Bit();
+    if (device) {
+      if (::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0) {
+        std::printf("[ no device node: %s; needs root ]\n", std::strerror(errno));
+        continue;
+      }
+    } else {
+      ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+    }
+    ErrorBoxes errors;
+    {
+      TForm1 form;  // a FIFO hung QSettings here
+      EXPECT_EQ(errors.shown, boxes("Invalid data type for 'Left'")) << (device ? "device" : "FIFO");
+      EXPECT_EQ(form.pos(), QPoint(0, 0));
+      form.show();
+      errors.shown.clear();
+      EXPECT_TRUE(form.close());
+      EXPECT_EQ(errors.shown, boxes("Failed to set data for 'Left'"));
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.constData(), &st), 0);
+    EXPECT_TRUE(device ? S_ISCHR(st.st_mode) : S_ISFIFO(st.st_mode)) << "left as it was";
+    QFile::remove(settingsFile());
+  }
+  clearSettings();
+}
+
+TEST(SettingsPath, ALinkToAFileIsWrittenThrough) {
+  clearSettings();
+  QDir().mkpath(settingsDir());
+  const QString target = configRoot() + QStringLiteral("/elsewhere.conf");
+  QFile::remove(target);
+  { QFile f(target); f.open(QIODevice::WriteOnly); f.write("[StartUp]\nLeft=5\nTop=6\n"); }
+  ASSERT_TRUE(QFile::link(target, settingsFile()));
+  EXPECT_EQ(readInAnotherProcess(), "5 6");
+  EXPECT_TRUE(storePosition({7, 8}));
+  EXPECT_EQ(readInAnotherProcess(), "7 8");
+  QFile::remove(target);
+  clearSettings();
+}
+
+// A disk with room for the lock files but not for the data: Qt commits an
+// empty file and reports nothing. The old contents must come back.
+TEST(SettingsPath, ANearlyFullDiskLeavesTheOldFileAndReports) {
+  QTemporaryDir mount;
+  const QByteArray where = mount.path().toLocal8Bit();
+  if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=12k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); CI runs as root";
+  const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", where);
+  QDir().mkpath(mount.path() + QStringLiteral("/Marnholt"));
+  const QByteArray old = "[StartUp]\nLeft=11\nTop=22\n";
+  { QFile f(mount.path() + QStringLiteral("/Marnholt/Dovetta.conf")); f.open(QIODevice::WriteOnly); f.write(old); }
+  ErrorBoxes errors;
+  const bool stored = storePosition({123456, 654321});
+  QFile f(mount.path() + QStringLiteral("/Marnholt/Dovetta.conf"));
+  f.open(QIODevice::ReadOnly);
+  const QByteArray after = f.readAll();
+  f.close();
+  qputenv("XDG_CONFIG_HOME", saved);
+  ::umount(where.constData());
+  if (stored) {
+    EXPECT_TRUE(after.contains("Left=123456")) << "stored, then it must be there";
+  } else {
+    EXPECT_EQ(after, old) << "never emptier than before";
+    EXPECT_EQ(errors.shown, boxes("Failed to set data for 'Left'"));
+  }
+}
 
 TEST(SettingsBounds, The32BitBoundsReadBackExactly) {
   clearSettings();
