@@ -15,6 +15,11 @@ int main(int argc, char* argv[]) {
   }
   if (const auto platform = dovetta::preferredPlatform(env))
     qputenv("QT_QPA_PLATFORM", platform->c_str());
+  if (dovetta::usesX11(dovetta::currentEnvironment()) && !dovetta::x11DisplayAnswers()) {
+    std::fprintf(stderr, "dovetta: cannot open the X display %s\n", env.x11Display ? env.x11Display->c_str() : "");
+    return 1;
+  }
+  dovetta::useValidConfigEnvironment();
 
   QApplication app(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral(DOVETTA_APP_ID));

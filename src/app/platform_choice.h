@@ -20,6 +20,26 @@ std::optional<std::string> preferredPlatform(const Environment& env);
 // Whether any display is there to open a window on.
 bool haveDisplay(const Environment& env);
 
+// Whether Qt will open the X11 display: asked for, or the default where
+// DISPLAY is set and no Wayland display is.
+bool usesX11(const Environment& env);
+
+// Whether the X server of DISPLAY answers. Qt aborts where it does not;
+// asked first, the program can say so in one line.
+bool x11DisplayAnswers();
+
 Environment currentEnvironment();
+
+// The rules of the XDG Base Directory specification for the settings: a
+// relative XDG_CONFIG_HOME is invalid and is ignored, and without HOME the
+// home folder comes from the password database.
+struct ConfigEnvironment {
+  std::optional<std::string> xdgConfigHome;  // XDG_CONFIG_HOME
+  std::optional<std::string> home;           // HOME
+};
+ConfigEnvironment validConfigEnvironment(ConfigEnvironment env, const std::string& passwordHome);
+
+// Applies those rules to this process's environment.
+void useValidConfigEnvironment();
 
 }  // namespace dovetta
