@@ -87,11 +87,19 @@ void TForm1::FormClose() {
 
 // Once the window is on screen its real frame is known: a stored position
 // that leaves none of it on any screen gives the primary screen's corner.
+//
+// At scales other than 1, Qt 6.4 on X11 places the client area, not the frame,
+// at the position asked for before the frame is known, and the window opens
+// one title bar lower than restored; each close would store that. Once the
+// frame is known, a window that is not where it was put goes back there.
 void TForm1::mendOffScreen() {
   const QMargins margins = windowHandle()->frameMargins();
   if (mendedWith_ == margins) return;
   mendedWith_ = margins;
-  const QPoint at = reachablePosition(pos(), frameToTest(size(), margins));
+  QPoint at = reachablePosition(pos(), frameToTest(size(), margins));
+  const bool frameNowKnown = !margins.isNull() && !frameSeen_;
+  if (frameNowKnown) frameSeen_ = true;
+  if (at == pos() && frameNowKnown && devicePixelRatioF() != 1 && pos() != kept_.restored()) at = kept_.restored();
   if (at == pos()) return;
   kept_.restored(at);
   move(at);
@@ -184,6 +192,9 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) keyboard_.router.endCapture();
+  // The frame can change without a move of the client area; by the first
+  // activation the window manager has told it.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && windowHandle()) mendOffScreen();
   QWidget::changeEvent(event);
   // While the About box is modal this window takes no input; whenever it is
   // activated or restored, the box comes back on top.

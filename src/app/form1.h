@@ -76,6 +76,7 @@ class TForm1 : public QWidget {
   QPoint normalPos_;              // the frame's position before any minimising
   KeptPosition kept_;
   std::optional<QMargins> mendedWith_;  // the frame margins of the last off-screen test
+  bool frameSeen_ = false;              // whether the window system has told its frame
 };
 
 }  // namespace dovetta

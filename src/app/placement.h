@@ -45,6 +45,7 @@ QSize frameToTest(QSize client, std::optional<QMargins> knownMargins);
 class KeptPosition {
  public:
   void restored(QPoint p) { restored_ = p; }
+  QPoint restored() const { return restored_; }
   QPoint toStore(QPoint now, qreal scale) const;
 
  private:

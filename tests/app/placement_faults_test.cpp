@@ -265,6 +265,19 @@ TEST(SettingsPath, ANearlyFullDiskLeavesTheOldFileAndReports) {
   }
 }
 
+// Marnholt.conf serves every program of the maker, and XDG_CONFIG_DIRS the
+// whole system; neither may place the window.
+TEST(SettingsPath, FallbackFilesFeedNoPosition) {
+  clearSettings();
+  const QString organisation = configRoot() + QStringLiteral("/Marnholt.conf");
+  { QFile f(organisation); f.open(QIODevice::WriteOnly); f.write("[StartUp]\nLeft=77\nTop=abc\n"); }
+  ErrorBoxes errors;
+  EXPECT_EQ(TForm1().pos(), QPoint(0, 0));
+  EXPECT_TRUE(errors.shown.isEmpty()) << "nor its errors";
+  EXPECT_EQ(readInAnotherProcess(), "absent absent");
+  QFile::remove(organisation);
+}
+
 TEST(SettingsBounds, The32BitBoundsReadBackExactly) {
   clearSettings();
   writeSettings("[StartUp]\nLeft=-2147483648\nTop=2147483647\n");
