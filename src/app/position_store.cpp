@@ -1,4 +1,5 @@
 #include "app/position_store.h"
+#include "app/settings_values.h"
 
 #include <limits>
 #include <memory>
@@ -39,8 +40,8 @@ std::unique_ptr<QSettings> openSettings() {
   return settings;
 }
 
-// The registry on Windows and the preferences on macOS are no files of ours.
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+// The preferences on macOS are no file of ours. (Windows has a store of its own.)
+#if defined(Q_OS_MACOS)
 constexpr bool kInAFile = false;
 #else
 constexpr bool kInAFile = true;
@@ -185,21 +186,6 @@ void writePosition(int left, int top) {
 }
 
 ReadFault integerFrom(const QVariant& stored, int& value) {
-#ifdef Q_OS_WIN
-  // The registry keeps a type with each value; QSettings shows REG_DWORD as
-  // int, REG_QWORD as a 64-bit integer and the texts as QString.
-  RegistryType type = RegistryType::other;
-  std::size_t bytes = 0;
-  switch (stored.typeId()) {
-    case QMetaType::Int: type = RegistryType::dword; bytes = 4; break;
-    case QMetaType::LongLong: case QMetaType::ULongLong: type = RegistryType::qword; bytes = 8; break;
-    case QMetaType::QString: type = RegistryType::sz; bytes = (stored.toString().size() + 1) * 2; break;
-    default: break;
-  }
-  const ReadFault fault = readIntegerFault(type, bytes);
-  if (fault == ReadFault::none) value = stored.toInt();
-  return fault;
-#else
   switch (stored.typeId()) {
     case QMetaType::Int:  // written by this program in this run
       value = stored.toInt();
@@ -218,12 +204,6 @@ ReadFault integerFrom(const QVariant& stored, int& value) {
       break;
   }
   return ReadFault::invalidDataType;
-#endif
-}
-
-ReadFault readIntegerFault(RegistryType type, std::size_t bytes) {
-  if (bytes > 4) return ReadFault::failedToGetData;
-  return type == RegistryType::dword ? ReadFault::none : ReadFault::invalidDataType;
 }
 
 ParsedInteger parseInteger(const QString& text, int& value) {

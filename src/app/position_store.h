@@ -1,18 +1,16 @@
 #pragma once
 // Where the window position is kept between runs: Left and Top, signed
-// 32-bit integers, in the group "StartUp" of the settings "Marnholt",
-// "Dovetta". On Windows that is the registry key
-// HKEY_CURRENT_USER\Software\Marnholt\Dovetta\StartUp; elsewhere the file
-// $XDG_CONFIG_HOME/Marnholt/Dovetta.conf, section [StartUp].
+// 32-bit integers. On Windows, the registry key
+// HKEY_CURRENT_USER\Software\Marnholt\Dovetta\StartUp, through the Win32
+// API (position_store_win.cpp); elsewhere the file
+// $XDG_CONFIG_HOME/Marnholt/Dovetta.conf, section [StartUp], through
+// QSettings (position_store.cpp). No Qt here: the Windows store is built
+// and tested without it.
 
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-#include <QString>
-
-class QVariant;
 
 namespace dovetta {
 
@@ -35,24 +33,25 @@ struct StoredPosition {
 
 StoredPosition readPosition();
 
+#ifdef _WIN32
+// The same under a key of the caller's, relative to HKEY_CURRENT_USER.
+StoredPosition readPositionAt(const std::wstring& keyPath);
+void writePositionAt(const std::wstring& keyPath, int left, int top);
+#endif
+
 // Writes both values in one atomic write, so that copies closing at once
 // never mix their values. Throws StoreError "Failed to set data for 'Left'"
 // when they could not be stored.
 void writePosition(int left, int top);
 
-// A stored value as an integer, by the rules of where it is kept.
+// On Windows, reading a value as an integer, by its registry type and the
+// size of its data in bytes: only a REG_DWORD is an integer, and a value
+// whose data needs more than 4 bytes cannot even be fetched into one.
 enum class ReadFault { none, invalidDataType, failedToGetData };
-ReadFault integerFrom(const QVariant& stored, int& value);
-
-// On Windows, from the value's registry type and the size of its data in
-// bytes: only a REG_DWORD is an integer, and a value whose data needs more
-// than 4 bytes cannot even be fetched into one.
 enum class RegistryType { dword, qword, sz, expandSz, multiSz, binary, other };
-ReadFault readIntegerFault(RegistryType type, std::size_t bytes);
-
-// Elsewhere every value is text, parsed as a DWORD would hold it: optional
-// blanks, an optional sign, decimal digits, optional blanks.
-enum class ParsedInteger { ok, notAnInteger, tooWide };
-ParsedInteger parseInteger(const QString& text, int& value);
+constexpr ReadFault readIntegerFault(RegistryType type, std::size_t bytes) {
+  if (bytes > 4) return ReadFault::failedToGetData;
+  return type == RegistryType::dword ? ReadFault::none : ReadFault::invalidDataType;
+}
 
 }  // namespace dovetta

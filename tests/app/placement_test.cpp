@@ -10,6 +10,7 @@
 #include "app/form1.h"
 #include "app/placement.h"
 #include "app/position_store.h"
+#include "app/settings_values.h"
 #include "app_test_support.h"
 #include "picture/layers.h"
 
@@ -149,26 +150,6 @@ TEST(PositionStore, ParsesStoredTextAsA32BitInteger) {
       EXPECT_EQ(value, c.value) << c.text;
     }
   }
-}
-
-// On Windows only a REG_DWORD is an integer; a value of any other type is
-// refused by the size of its data.
-TEST(PositionStore, OnWindowsTheTypeAndSizeDecideTheError) {
-  using T = RegistryType;
-  struct Case { RegistryType type; std::size_t bytes; ReadFault expected; };
-  const Case cases[] = {
-      {T::dword, 4, ReadFault::none},
-      {T::sz, 4, ReadFault::invalidDataType},          // "1" and its terminator in UTF-16
-      {T::sz, 8, ReadFault::failedToGetData},          // "123"
-      {T::binary, 4, ReadFault::invalidDataType},
-      {T::binary, 8, ReadFault::failedToGetData},
-      {T::qword, 8, ReadFault::failedToGetData},
-      {T::expandSz, 2, ReadFault::invalidDataType},
-      {T::multiSz, 12, ReadFault::failedToGetData},
-      {T::other, 0, ReadFault::invalidDataType},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(readIntegerFault(c.type, c.bytes), c.expected) << static_cast<int>(c.type) << ", " << c.bytes;
 }
 
 TEST(PositionStore, ValuesOfOtherTypesAreInvalid) {
