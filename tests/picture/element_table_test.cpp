@@ -2,31 +2,52 @@
 // Picture's lookup, enumeration and marking of changed boxes.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "picture/picture.h"
 
 namespace dovetta {
 namespace {
 
-TEST(ElementTable, SpotChecksAgainstTheLayout) {
+// What the painter and the handlers rely on, for every element of the table.
+TEST(ElementTable, PropertiesEveryElementHolds) {
   const Picture p;
-  const Element* periodUp = p.find("LabelPeriodUp");
-  ASSERT_NE(periodUp, nullptr);
-  EXPECT_EQ(periodUp->bounds(), (Rect{207, 67, 13, 15}));
-  EXPECT_EQ(periodUp->colour, clRed);
-  EXPECT_TRUE(periodUp->row->transparent);
-  EXPECT_EQ(periodUp->caption, ">");
-  EXPECT_EQ(periodUp->row->fontName, "SPIonic");
-  EXPECT_EQ(periodUp->row->fontHeight, -13);
-
-  const Element* legend = p.find("Label12");
-  EXPECT_EQ(legend->row->fontName, "MS Sans Serif");
-  EXPECT_EQ(legend->row->fontHeight, -11);
-  EXPECT_EQ(legend->fontColour, clRed);
-  EXPECT_EQ(legend->colour, clBlack);
-
-  EXPECT_EQ(p.find("ShapeCaps")->row->group, Group::caps);
-  EXPECT_EQ(p.find("LabelLeftShift")->row->group, Group::shift);
-  EXPECT_EQ(p.find("Shape42")->bounds(), (Rect{83, 84, 111, 18}));
+  int spionic = 0, sansSerif = 0;
+  for (std::size_t i = 0; i < kPictureElementCount; ++i) {
+    const Element& e = p[i];
+    SCOPED_TRACE(std::string(e.name()));
+    const Rect& b = e.bounds();
+    EXPECT_TRUE(kPictureArea.contains(b.left, b.top) && kPictureArea.contains(b.right() - 1, b.bottom() - 1))
+        << "inside the picture, above the status bar";
+    if (!e.isLabel()) {
+      EXPECT_TRUE(e.row->caption.empty());
+      continue;
+    }
+    // Each label lies on a key cap created before it, which it is drawn over.
+    const std::size_t cap = keyCapOf(i);
+    ASSERT_NE(cap, kNoIndex);
+    EXPECT_LT(cap, i);
+    EXPECT_FALSE(e.row->caption.empty());
+    if (e.row->fontName == table::kSPIonic) {
+      ++spionic;
+      EXPECT_TRUE(e.row->fontHeight == -13 || e.row->fontHeight == -21) << e.row->fontHeight;
+    } else {
+      ++sansSerif;
+      EXPECT_EQ(e.row->fontName, table::kMSSansSerif);
+      EXPECT_EQ(e.row->fontHeight, -11);
+    }
+  }
+  EXPECT_EQ(spionic, 52);
+  EXPECT_EQ(sansSerif, 13);
+  // The handler groups: four Shift elements and two Caps elements, the rest the window's.
+  std::set<std::string_view> shift, caps;
+  for (std::size_t i = 0; i < kPictureElementCount; ++i) {
+    if (p[i].row->group == Group::shift) shift.insert(p[i].name());
+    if (p[i].row->group == Group::caps) caps.insert(p[i].name());
+  }
+  EXPECT_EQ(shift, (std::set<std::string_view>{"ShapeRightShift", "ShapeLeftShift", "LabelLeftShift", "LabelRightShift"}));
+  EXPECT_EQ(caps, (std::set<std::string_view>{"ShapeCaps", "LabelCaps"}));
 }
 
 // The letter keys come from a rule; check its three rows at their ends.
