@@ -166,10 +166,29 @@ qsizetype tokenStart(const QString& xml, const QXmlStreamReader& r) {
   return r.isCharacters() ? textEnd(xml, at) : at;
 }
 
-QString converted(const QString& spionic, const QString& part, DocumentOutcome& outcome) {
-  Converted c = fromSpionic(spionic.toStdU32String());
+// Texts that follow each other, converted as one, so that a mark at the
+// start of one finds the letter that ended the one before (Word and
+// LibreOffice split a word wherever its formatting or its editing history
+// changes). Each piece of the output goes to the text whose character made it.
+std::vector<QString> convertTogether(const std::vector<QString>& texts, const QString& part, DocumentOutcome& outcome) {
+  std::u32string joined;
+  std::vector<std::size_t> starts;
+  for (const QString& t : texts) {
+    starts.push_back(joined.size());
+    joined += t.toStdU32String();
+  }
+  Converted c = fromSpionic(joined, true);
   for (Warning& w : c.warnings) outcome.warnings.push_back({part, std::move(w)});
-  return QString::fromStdString(c.text);
+  std::vector<std::string> out(texts.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+    while (k + 1 < texts.size() && c.pieces[i].source >= starts[k + 1]) ++k;
+    const std::size_t end = i + 1 < c.pieces.size() ? c.pieces[i + 1].offset : c.text.size();
+    out[k] += c.text.substr(c.pieces[i].offset, end - c.pieces[i].offset);
+  }
+  std::vector<QString> result;
+  for (const std::string& t : out) result.push_back(QString::fromStdString(t));
+  return result;
 }
 
 // ---- .docx ---------------------------------------------------------------
@@ -261,6 +280,17 @@ QString convertWordPart(const QString& xml, const QString& part, const WordStyle
   };
   std::optional<Run> run;
   std::optional<Run::Text> text;
+  // The texts of the SPIonic runs that follow each other in a paragraph,
+  // converted together.
+  std::vector<Run::Text> group;
+  auto convertGroup = [&] {
+    if (group.empty()) return;
+    std::vector<QString> texts;
+    for (const Run::Text& t : group) texts.push_back(t.text);
+    const std::vector<QString> out = convertTogether(texts, part, outcome);
+    for (std::size_t k = 0; k < group.size(); ++k) edits.push_back({group[k].from, group[k].to, escapeText(out[k])});
+    group.clear();
+  };
   QString prefix = QStringLiteral("w");
   while (!r.atEnd()) {
     const qsizetype before = tokenStart(xml, r);
@@ -302,8 +332,7 @@ QString convertWordPart(const QString& xml, const QString& part, const WordStyle
         if (!effective) effective = styles.fontOf(paragraphStyle.isEmpty() ? styles.defaultParagraph : paragraphStyle);
         if (!effective) effective = styles.defaults;
         if (effective && isSpionic(*effective) && !run->texts.empty()) {
-          for (const Run::Text& t : run->texts)
-            edits.push_back({t.from, t.to, escapeText(converted(t.text, part, outcome))});
+          group.insert(group.end(), run->texts.begin(), run->texts.end());
           const QString name = escapeAttribute(font);
           const QString w = prefix.isEmpty() ? QString() : prefix + u':';
           if (run->fontsFrom >= 0) {
@@ -330,11 +359,16 @@ QString convertWordPart(const QString& xml, const QString& part, const WordStyle
               edits.push_back({run->afterStart, run->afterStart, QStringLiteral("<%1rPr>%2</%1rPr>").arg(w, fonts)});
           }
           ++outcome.runs;
+        } else if (!run->texts.empty()) {
+          convertGroup();  // other text between: marks do not reach over it
         }
         run.reset();
+      } else if (r.name() == u"p") {
+        convertGroup();
       }
     }
   }
+  convertGroup();
   if (r.hasError()) {
     outcome.error = QStringLiteral("damaged: %1 is no well-formed XML (%2)").arg(part, r.errorString());
     return xml;
@@ -463,13 +497,29 @@ QString convertOdfContent(const QString& xml, const OdfStyles& styles, const QSt
     const auto d = styles.defaults.find(QStringLiteral("paragraph"));
     return d == styles.defaults.end() ? std::nullopt : std::optional<QString>(d->second);
   };
+  // The SPIonic texts that follow each other in a paragraph, converted
+  // together.
+  std::vector<Pending> group;
+  auto convertGroup = [&] {
+    if (group.empty()) return;
+    std::vector<QString> texts;
+    for (const Pending& t : group) texts.push_back(t.text);
+    const std::vector<QString> out = convertTogether(texts, part, outcome);
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      edits.push_back({group[k].from, group[k].to,
+                       QStringLiteral("<%1:span %1:style-name=\"%2\">%3</%1:span>")
+                           .arg(textPrefix, kDovettaStyle, escapeText(out[k]))});
+      ++outcome.runs;
+    }
+    group.clear();
+  };
   auto finishText = [&] {
     if (!pending) return;
-    if (const auto f = effective(); f && isSpionic(*f) && !pending->text.trimmed().isEmpty()) {
-      edits.push_back({pending->from, pending->to,
-                       QStringLiteral("<%1:span %1:style-name=\"%2\">%3</%1:span>")
-                           .arg(textPrefix, kDovettaStyle, escapeText(converted(pending->text, part, outcome)))});
-      ++outcome.runs;
+    const auto f = effective();
+    if (f && isSpionic(*f)) {
+      if (!pending->text.trimmed().isEmpty()) group.push_back(*pending);
+    } else if (!pending->text.trimmed().isEmpty()) {
+      convertGroup();  // other text between: marks do not reach over it
     }
     pending.reset();
   };
@@ -510,12 +560,14 @@ QString convertOdfContent(const QString& xml, const OdfStyles& styles, const QSt
         if (empty) emptyAutomatic = std::pair(elementStart, after);
         else automaticEnd = before;
       }
+      if (r.namespaceUri() == kText && (r.name() == u"p" || r.name() == u"h")) convertGroup();
       if (!opened.empty()) {
         if (opened.back()) fonts.pop_back();
         opened.pop_back();
       }
     }
   }
+  convertGroup();
   if (r.hasError()) {
     outcome.error = QStringLiteral("damaged: content.xml is no well-formed XML (%1)").arg(r.errorString());
     return xml;

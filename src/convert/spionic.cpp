@@ -75,7 +75,7 @@ std::u32string spacing(std::uint16_t marks) {
 
 class Converter {
  public:
-  explicit Converter(std::u32string_view in) : in_(in) {}
+  Converter(std::u32string_view in, bool pieces) : in_(in), pieces_(pieces) {}
 
   Converted run() {
     result_.text.reserve(in_.size() * 2);
@@ -99,9 +99,11 @@ class Converter {
       pending_ = Letter{letterOf(c), isSmallLetter(c), isCapital(c), std::exchange(forward_, 0)};
       pendingAt_ = i_;
     } else if (f) {
-      out(f->unicode);
+      piece(i_);
+      result_.text += f->unicode;
     } else {
       if (c != '\n' && c != '\r' && c != '\t') warn(line_, column_, "a character the font has no glyph for, passed on as it is");
+      piece(i_);
       unicode::appendUtf8(result_.text, c);
     }
     advance();
@@ -110,6 +112,7 @@ class Converter {
   // A run of mark keys from the current position.
   void markRun(bool afterCarrier = false) {
     const int line = line_, column = afterCarrier ? column_ - 1 : column_;
+    const std::size_t start = afterCarrier ? i_ - 1 : i_;
     const bool rightAfterLetter = !afterCarrier && pending_ && pendingAt_ + 1 == i_;
     std::uint16_t marks = 0;
     while (i_ < in_.size() && isMark(in_[i_])) {
@@ -133,6 +136,7 @@ class Converter {
       return;
     }
     flush();
+    piece(start);
     result_.text += unicode::encodeUtf8(spacing(marks));
     warn(line, column, "marks that belong to no letter, written as standing alone");
   }
@@ -141,11 +145,14 @@ class Converter {
     if (!pending_) return;
     const Letter l = *pending_;
     pending_.reset();
+    piece(pendingAt_);
     if (l.marks == 0) return unicode::appendUtf8(result_.text, l.letter);
     unicode::appendComposedGreek(result_.text, l.letter, combining(l.marks).view());
   }
 
-  void out(std::string_view utf8) { result_.text += utf8; }
+  void piece(std::size_t source) {
+    if (pieces_) result_.pieces.push_back({source, result_.text.size()});
+  }
 
   void advance() {
     if (in_[i_] == '\n') {
@@ -166,6 +173,7 @@ class Converter {
   };
 
   std::u32string_view in_;
+  bool pieces_;
   std::size_t i_ = 0;
   int line_ = 1, column_ = 1;
   std::optional<Letter> pending_;
@@ -176,7 +184,7 @@ class Converter {
 
 }  // namespace
 
-Converted fromSpionic(std::u32string_view text) { return Converter(text).run(); }
+Converted fromSpionic(std::u32string_view text, bool pieces) { return Converter(text, pieces).run(); }
 
 Converted fromSpionicBytes(std::string_view bytes) {
   if (const auto text = unicode::decodeUtf8(bytes)) return fromSpionic(*text);

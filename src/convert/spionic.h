@@ -22,14 +22,24 @@ struct Warning {
   std::string message;
 };
 
+// Where a stretch of the output came from: the bytes from `offset` up to
+// the next piece's were made by the input character at `source` (a letter
+// with all its marks, a sign, or marks standing alone).
+struct Piece {
+  std::size_t source;
+  std::size_t offset;
+};
+
 struct Converted {
   std::string text;  // UTF-8
   std::vector<Warning> warnings;
   bool readAsWindows1252 = false;  // the bytes were no valid UTF-8
+  std::vector<Piece> pieces;       // in order, where asked for
 };
 
-// From code points; line ends stay as they are.
-Converted fromSpionic(std::u32string_view text);
+// From code points; line ends stay as they are. With `pieces`, it also
+// tells which input character made which stretch of the output.
+Converted fromSpionic(std::u32string_view text, bool pieces = false);
 
 // From bytes: UTF-8, or Windows-1252 where they are not valid UTF-8.
 Converted fromSpionicBytes(std::string_view bytes);

@@ -91,6 +91,7 @@ const QByteArray kWordDocument =
   <w:rFonts w:ascii="SPIonic" w:hAnsi="SPIonic"/><w:b/></w:rPr><w:t>lo/goj</w:t></w:r></w:p>
 <w:p><w:r w:rsidR="00000002"><w:rPr><w:rStyle w:val="Greek"/></w:rPr><w:t xml:space="preserve">h)=n a&lt; e&amp; </w:t></w:r><w:r><w:t>plain</w:t></w:r></w:p>
 <w:p><w:pPr><w:pStyle w:val="GreekBody"/></w:pPr><w:r w:rsidR="00000003"><w:t>ga\r</w:t></w:r><w:r><w:rPr><w:rFonts w:ascii="Arial"/></w:rPr><w:t>a)</w:t></w:r></w:p>
+<w:p><w:r w:rsidR="00000004"><w:rPr><w:rFonts w:ascii="SPIonic"/></w:rPr><w:t>lo</w:t></w:r><w:r w:rsidR="00000005"><w:rPr><w:rFonts w:ascii="SPIonic"/><w:i/></w:rPr><w:t>/goj 0</w:t></w:r><w:r w:rsidR="00000006"><w:rPr><w:rFonts w:ascii="SPIonic"/></w:rPr><w:t>Ih</w:t></w:r></w:p>
 </w:body></w:document>)";
 
 class Documents : public testing::Test {
@@ -107,8 +108,8 @@ TEST_F(Documents, ADocxChangesOnlyItsSpionicTextAndFont) {
   ASSERT_EQ(convertedDocumentPath(path("greek.docx")), path("greek-unicode.docx"));
   const DocumentOutcome o = convertDocument(path("greek.docx"), path("greek-unicode.docx"), QStringLiteral("Times New Roman"));
   ASSERT_EQ(o.error, QString());
-  EXPECT_EQ(o.runs, 3);
-  EXPECT_TRUE(o.warnings.empty());
+  EXPECT_EQ(o.runs, 6);
+  EXPECT_TRUE(o.warnings.empty()) << "a word Word split into runs converts whole";
 
   const Members out = readZip(path("greek-unicode.docx"));
   ASSERT_EQ(out.size(), 3u);
@@ -118,7 +119,8 @@ TEST_F(Documents, ADocxChangesOnlyItsSpionicTextAndFont) {
   ASSERT_TRUE(wellFormed(doc));
   EXPECT_EQ(textsOf(doc, QStringLiteral("w:t")),
             (QStringList{"Latin: a)/ & h)=n ", "\u03BB\u03CC\u03B3\u03BF\u03C2", "\u1F26\u03BD \u1FB1 \u03AD ",
-                         "plain", "\u03B3\u1F70\u03C1", "a)"}));
+                         "plain", "\u03B3\u1F70\u03C1", "a)",
+                         "\u03BB\u03CC", "\u03B3\u03BF\u03C2 ", "\u1F38\u03B7"}));
   EXPECT_EQ(withoutMarkedRuns(doc), withoutMarkedRuns(kWordDocument)) << "every other byte as it was";
   EXPECT_TRUE(doc.contains("<w:r w:rsidR=\"00000001\"><w:rPr>\n  <w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/><w:b/>"));
   EXPECT_TRUE(doc.contains(R"(<w:rStyle w:val="Greek"/><w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman"/></w:rPr>)"));
@@ -144,6 +146,7 @@ const QByteArray kOdfContent =
 <office:body><office:text>
 <text:p text:style-name="Standard">Latin a)/ &amp; <text:span text:style-name="T1">lo/goj</text:span> end</text:p>
 <text:p text:style-name="Greek_20_Body">h)=n<text:s/>ga\r</text:p>
+<text:p text:style-name="Standard"><text:span text:style-name="T1">lo</text:span><text:span text:style-name="T1">/goj</text:span></text:p>
 </office:text></office:body></office:document-content>)";
 
 TEST_F(Documents, AnOdtChangesOnlyItsSpionicTextAndFont) {
@@ -154,7 +157,8 @@ TEST_F(Documents, AnOdtChangesOnlyItsSpionicTextAndFont) {
   writeZip(path("greek.odt"), in, true);
   const DocumentOutcome o = convertDocument(path("greek.odt"), path("greek-unicode.odt"), QStringLiteral("Gentium Plus"));
   ASSERT_EQ(o.error, QString());
-  EXPECT_EQ(o.runs, 3);
+  EXPECT_EQ(o.runs, 5);
+  EXPECT_TRUE(o.warnings.empty()) << "a word split across spans converts whole";
 
   const Members out = readZip(path("greek-unicode.odt"));
   ASSERT_EQ(out.size(), 4u);
@@ -163,7 +167,8 @@ TEST_F(Documents, AnOdtChangesOnlyItsSpionicTextAndFont) {
   const QByteArray content = member(out, "content.xml");
   ASSERT_TRUE(wellFormed(content));
   EXPECT_EQ(textsOf(content, QStringLiteral("text:p")),
-            (QStringList{"Latin a)/ & \u03BB\u03CC\u03B3\u03BF\u03C2 end", "\u1F26\u03BD\u03B3\u1F70\u03C1"}));
+            (QStringList{"Latin a)/ & \u03BB\u03CC\u03B3\u03BF\u03C2 end", "\u1F26\u03BD\u03B3\u1F70\u03C1",
+                         "\u03BB\u03CC\u03B3\u03BF\u03C2"}));
   EXPECT_TRUE(content.contains(R"(<text:span text:style-name="T1"><text:span text:style-name="Dovetta_20_Unicode">)"));
   EXPECT_TRUE(content.contains("\n<style:font-face style:name=\"Gentium Plus\" svg:font-family=\"&apos;Gentium Plus&apos;\"/></office:font-face-decls>"));
   EXPECT_TRUE(content.contains(R"(<style:style style:name="Dovetta_20_Unicode" style:family="text">)"));

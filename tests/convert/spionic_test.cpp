@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "convert/spionic.h"
 #include "convert/unicode.h"
@@ -138,6 +140,21 @@ TEST(Convert, NotUtf8IsReadAsWindows1252) {
   EXPECT_TRUE(out.readAsWindows1252);
   EXPECT_EQ(out.text, "\u03B1\u00E9\u20AC");
   EXPECT_EQ(out.warnings.size(), 2u);
+}
+
+// Which input character made which stretch of the output: a letter with its
+// marks belongs to the letter, a capital takes marks typed before it.
+TEST(Convert, PiecesNameTheCharacterThatMadeThem) {
+  const Converted c = fromSpionic(U"lo/ 0A", true);
+  ASSERT_EQ(c.text, "\u03BB\u03CC \u1F08");
+  std::vector<std::pair<std::size_t, std::string>> pieces;
+  for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+    const std::size_t end = i + 1 < c.pieces.size() ? c.pieces[i + 1].offset : c.text.size();
+    pieces.push_back({c.pieces[i].source, c.text.substr(c.pieces[i].offset, end - c.pieces[i].offset)});
+  }
+  EXPECT_EQ(pieces, (std::vector<std::pair<std::size_t, std::string>>{
+                        {0, "\u03BB"}, {1, "\u03CC"}, {3, " "}, {5, "\u1F08"}}));
+  EXPECT_TRUE(fromSpionic(U"lo/").pieces.empty()) << "only where asked for";
 }
 
 TEST(Unicode, Utf8DecodingRefusesWhatIsNotUtf8) {
