@@ -30,7 +30,7 @@ bool x11DisplayAnswers();
 
 Environment currentEnvironment();
 
-// The rules of the XDG Base Directory specification for the settings: a
+// The XDG Base Directory rules for the settings folder: a
 // relative XDG_CONFIG_HOME is invalid and is ignored, and without HOME the
 // home folder comes from the password database.
 struct ConfigEnvironment {

@@ -56,16 +56,17 @@ struct MarkRow {
   QString width;
 };
 
-// From the key descriptions of the two symbol layers, in the font's order.
-std::vector<MarkRow> markRows() {
+// From the key descriptions of the unshifted and the shifted layer, in the
+// font's order.
+std::vector<MarkRow> markRows(const Picture& unshifted, const Picture& shifted) {
   std::vector<MarkRow> rows;
-  for (bool shifted : {false, true}) {
-    const Keyboard k = keyboardFor(shifted ? 1 : 0);
+  for (const Picture* picture : {&unshifted, &shifted}) {
     for (std::size_t i = 0; i < kPictureElementCount; ++i) {
-      if (k.picture[i].kind() != Kind::cap) continue;
+      const Element& e = (*picture)[i];
+      if (e.kind() != Kind::cap) continue;
       // " 1 Key | smooth breathing + acute | narrow char", " | Key | iota subscript"
       static const QRegularExpression description(QStringLiteral("^ (.) Key \\| (.*?)(?: \\| (.*))?$"));
-      const QRegularExpressionMatch m = description.match(QString::fromLatin1(longPart(k.picture[i].hint)));
+      const QRegularExpressionMatch m = description.match(QString::fromLatin1(longPart(e.hint)));
       if (!m.hasMatch()) continue;
       const char code = m.captured(1).at(0).toLatin1();
       const font::FontCode* f = font::fontCode(static_cast<unsigned char>(code));
@@ -151,13 +152,14 @@ void paintPage(QPainter& painter, const Options& options) {
   painter.drawText(QRectF(kMargin, kMargin, l.page.width() - 2 * kMargin, kTitle), Qt::AlignLeft | Qt::AlignTop,
                    QStringLiteral("SPIonic keyboard layout"));
 
+  const Keyboard keyboards[] = {keyboardFor(0), keyboardFor(1), keyboardFor(2), keyboardFor(3)};
   for (int i = 0; i < 4; ++i) {
     const QRectF& r = l.keyboards[static_cast<std::size_t>(i)];
     painter.setPen(Qt::black);
     painter.setFont(sans(9, true));
     painter.drawText(QRectF(r.left(), r.top() - kCaption, r.width(), kCaption - 3), Qt::AlignLeft | Qt::AlignBottom,
                      QString::fromLatin1(kLayerNames[i]));
-    const Keyboard k = keyboardFor(i);
+    const Keyboard& k = keyboards[i];
     painter.save();
     painter.translate(r.topLeft());
     painter.scale(l.scale, l.scale);
@@ -168,7 +170,7 @@ void paintPage(QPainter& painter, const Options& options) {
 
   // The legend, once, as the window draws it.
   {
-    const Keyboard k = keyboardFor(0);
+    const Keyboard& k = keyboards[0];
     painter.save();
     const double s = l.legend.width() / kLegend.width;
     painter.translate(l.legend.topLeft());
@@ -179,7 +181,7 @@ void paintPage(QPainter& painter, const Options& options) {
   }
 
   // Every mark key, in two columns: the key, the mark, its form, its glyph.
-  const std::vector<MarkRow> rows = markRows();
+  const std::vector<MarkRow> rows = markRows(keyboards[0].picture, keyboards[1].picture);
   const int perColumn = static_cast<int>((rows.size() + 1) / 2);
   const double rowHeight = std::min(24.0, (l.table.height() - 16) / perColumn);
   const double column = l.table.width() / 2;

@@ -49,6 +49,7 @@ struct Member {
   QuaZipFileInfo64 info;
   QByteArray raw;  // as stored, compressed or not
   int method = 0, level = 0;
+  std::optional<QByteArray> content;   // an XML part uncompressed, where its CRC holds
   std::optional<QByteArray> replaced;  // new content, uncompressed
 };
 
@@ -61,10 +62,14 @@ struct Archive {
       if (m.info.name == name) return &m;
     return nullptr;
   }
+  std::optional<QByteArray> contentOf(const QString& name) {
+    const Member* m = find(name);
+    return m ? m->content : std::nullopt;
+  }
 };
 
-// Reads every member as it is stored. Fails on a damaged archive and on an
-// encrypted member.
+// Reads every member as it is stored, and the XML parts uncompressed too,
+// in one pass. Fails on a damaged archive and on an encrypted member.
 std::optional<QString> readArchive(const QString& path, Archive& archive) {
   QuaZip zip(path);
   if (!zip.open(QuaZip::mdUnzip)) return QStringLiteral("damaged or password-protected: it is no readable zip archive");
@@ -78,22 +83,18 @@ std::optional<QString> readArchive(const QString& path, Archive& archive) {
     m.raw = file.readAll();
     file.close();
     if (file.getZipError() != UNZ_OK) return QStringLiteral("damaged: a member cannot be read");
+    if (m.info.name.endsWith(QStringLiteral(".xml"))) {
+      QuaZipFile plain(&zip);
+      if (plain.open(QIODevice::ReadOnly)) {
+        QByteArray data = plain.readAll();
+        plain.close();
+        if (plain.getZipError() == UNZ_OK) m.content = std::move(data);  // a CRC error shows here
+      }
+    }
     archive.members.push_back(std::move(m));
   }
   if (zip.getZipError() != UNZ_OK) return QStringLiteral("damaged: its directory cannot be read");
   return std::nullopt;
-}
-
-// The uncompressed content of a member, checked against its CRC.
-std::optional<QByteArray> contentOf(const QString& path, const QString& name) {
-  QuaZip zip(path);
-  if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(name)) return std::nullopt;
-  QuaZipFile file(&zip);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray data = file.readAll();
-  file.close();
-  if (file.getZipError() != UNZ_OK) return std::nullopt;  // a CRC error shows here
-  return data;
 }
 
 // Writes the members in their order: the unchanged ones byte for byte, as
@@ -376,14 +377,14 @@ QString convertWordPart(const QString& xml, const QString& part, const WordStyle
   return applied(xml, std::move(edits));
 }
 
-void convertDocx(const QString& in, Archive& archive, const QString& font, DocumentOutcome& outcome) {
+void convertDocx(Archive& archive, const QString& font, DocumentOutcome& outcome) {
   if (!archive.find(QStringLiteral("word/document.xml"))) {
     outcome.error = QStringLiteral("damaged: it has no word/document.xml");
     return;
   }
   WordStyles styles;
   if (archive.find(QStringLiteral("word/styles.xml"))) {
-    const auto xml = contentOf(in, QStringLiteral("word/styles.xml"));
+    const auto xml = archive.contentOf(QStringLiteral("word/styles.xml"));
     if (!xml) {
       outcome.error = QStringLiteral("damaged: word/styles.xml cannot be read");
       return;
@@ -394,7 +395,7 @@ void convertDocx(const QString& in, Archive& archive, const QString& font, Docum
       QStringLiteral("^word/(document|header\\d*|footer\\d*|footnotes|endnotes|comments)\\.xml$"));
   for (Member& m : archive.members) {
     if (!textParts.match(m.info.name).hasMatch()) continue;
-    const auto data = contentOf(in, m.info.name);
+    const auto& data = m.content;
     if (!data) {
       outcome.error = QStringLiteral("damaged: %1 cannot be read").arg(m.info.name);
       return;
@@ -598,27 +599,27 @@ QString convertOdfContent(const QString& xml, const OdfStyles& styles, const QSt
   return applied(xml, std::move(edits));
 }
 
-void convertOdt(const QString& in, Archive& archive, const QString& font, DocumentOutcome& outcome) {
+void convertOdt(Archive& archive, const QString& font, DocumentOutcome& outcome) {
   Member* content = archive.find(QStringLiteral("content.xml"));
   if (!content) {
     outcome.error = QStringLiteral("damaged: it has no content.xml");
     return;
   }
   if (archive.find(QStringLiteral("META-INF/manifest.xml"))) {
-    const auto manifest = contentOf(in, QStringLiteral("META-INF/manifest.xml"));
+    const auto manifest = archive.contentOf(QStringLiteral("META-INF/manifest.xml"));
     if (manifest && manifest->contains("encryption-data")) {
       outcome.error = QStringLiteral("password-protected: save it without a password first");
       return;
     }
   }
   OdfStyles styles;
-  const auto contentXml = contentOf(in, QStringLiteral("content.xml"));
+  const auto contentXml = archive.contentOf(QStringLiteral("content.xml"));
   if (!contentXml) {
     outcome.error = QStringLiteral("damaged: content.xml cannot be read");
     return;
   }
   if (archive.find(QStringLiteral("styles.xml"))) {
-    if (const auto xml = contentOf(in, QStringLiteral("styles.xml"))) styles.read(*xml);
+    if (const auto xml = archive.contentOf(QStringLiteral("styles.xml"))) styles.read(*xml);
   }
   styles.read(*contentXml);  // its automatic styles and font faces
   const QString out = convertOdfContent(QString::fromUtf8(*contentXml), styles, font, outcome);
@@ -658,9 +659,9 @@ DocumentOutcome convertDocument(const QString& in, const QString& out, const QSt
     return outcome;
   }
   if (documentKind(in) == DocumentKind::odt)
-    convertOdt(in, archive, font, outcome);
+    convertOdt(archive, font, outcome);
   else
-    convertDocx(in, archive, font, outcome);
+    convertDocx(archive, font, outcome);
   if (!outcome.error.isEmpty()) return outcome;
   if (const auto error = writeArchive(out, archive)) outcome.error = *error;
   return outcome;

@@ -13,12 +13,12 @@ namespace {
 using font::FontCode;
 using font::Kind;
 
-const FontCode* codeOf(char32_t c) { return font::fontCode(c); }
-bool isKind(char32_t c, Kind kind) {
-  const FontCode* f = codeOf(c);
-  return f && f->kind == kind;
+using font::fontCode;
+
+bool isMark(char32_t c) {
+  const FontCode* f = fontCode(c);
+  return f && f->kind == Kind::mark;
 }
-bool isMark(char32_t c) { return isKind(c, Kind::mark); }
 bool isSmallLetter(char32_t c) { return c >= 'a' && c <= 'z'; }
 bool isCapital(char32_t c) { return c >= 'A' && c <= 'Z'; }
 
@@ -87,7 +87,7 @@ class Converter {
  private:
   void step() {
     const char32_t c = in_[i_];
-    const FontCode* f = codeOf(c);
+    const FontCode* f = fontCode(c);
     if (f && f->kind == Kind::mark) return markRun();
     if (c == '7' && i_ + 1 < in_.size() && isMark(in_[i_ + 1])) {
       advance();  // a carrier: the run after it decides what becomes of it
@@ -116,7 +116,7 @@ class Converter {
     const bool rightAfterLetter = !afterCarrier && pending_ && pendingAt_ + 1 == i_;
     std::uint16_t marks = 0;
     while (i_ < in_.size() && isMark(in_[i_])) {
-      marks |= codeOf(in_[i_])->marks;
+      marks |= fontCode(in_[i_])->marks;
       advance();
     }
     if (rightAfterLetter && pending_->small) {

@@ -60,8 +60,6 @@ constexpr LabelPair kLabelPairs[] = {
     {at("LabelApostropheLo"), at("LabelApostropheUp")},
 };
 
-constexpr bool isLatinLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // A switchable label is a letter label while its current caption starts with
 // a Latin letter; the kind is read afresh at every call.
 enum class Switchable { letters, symbols };

@@ -11,6 +11,10 @@ namespace dovetta {
 // unshifted character, bits 8-15 the upper or shifted one.
 void AssignGlyphTags(Picture& picture);
 
+// "A" to "Z" and "a" to "z": a switchable label whose caption starts with
+// one is a letter label.
+constexpr bool isLatinLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 void SetLetterCase(Picture& picture, bool Upper);
 void SetSymbolLayer(Picture& picture, bool Shifted);
 

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "picture/layers.h"
 #include "picture/stand_ins.h"
 
 namespace dovetta {
@@ -55,18 +56,20 @@ QRect capInterior(std::size_t label) {
 
 // A glyph label that can show a mark: every SPIonic label but the letters.
 bool mayShowMark(const ElementRow& row) {
-  const char c = row.caption.empty() ? '\0' : row.caption.front();
-  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  return row.kind == Kind::label && row.fontName == table::kSPIonic && !letter;
+  return row.kind == Kind::label && row.fontName == table::kSPIonic && !row.caption.empty() &&
+         !isLatinLetter(row.caption.front());
 }
 
+QString textOf(const StandIn& standIn) {
+  return QString::fromUtf8(standIn.text.data(), static_cast<qsizetype>(standIn.text.size()));
+}
 
 // A mark drawn alone, as an outline thickened a little so that a thin line
 // such as the macron keeps three pixels of ink at 100 %, with its ink
 // centred in `room`, or kept to its bottom, or stretched across its top.
 QPainterPath markPath(const StandIn& standIn, const QRectF& room) {
   QPainterPath path;
-  path.addText(0, 0, markFont(), QString::fromUtf8(standIn.text.data(), static_cast<qsizetype>(standIn.text.size())));
+  path.addText(0, 0, markFont(), textOf(standIn));
   QPainterPathStroker thicken;
   thicken.setWidth(kMarkThickening);
   thicken.setJoinStyle(Qt::RoundJoin);
@@ -107,7 +110,6 @@ QColor toQColor(Colour c, const QPalette& palette) {
   return {};
 }
 
-
 PicturePainter::PicturePainter(Glyphs glyphs)
     : spionic13_(makeFont(table::kSPIonic, -13)),
       spionic21_(makeFont(table::kSPIonic, -21)),
@@ -122,8 +124,9 @@ PicturePainter::PicturePainter(Glyphs glyphs)
     const QRect box = toQRect(kElementTable[i].bounds);
     drawn_[i] = box;
     if (standIns_ && mayShowMark(kElementTable[i])) {
-      drawn_[i] |= capInterior(i);
-      spread_.push_back({box, capInterior(i)});
+      const QRect interior = capInterior(i);
+      drawn_[i] |= interior;
+      spread_.push_back({box, interior});
     }
   }
 }
@@ -285,7 +288,7 @@ PicturePainter::Laid PicturePainter::layOut(const Element& e, const QFont& font,
 // shares, so the mark takes the whole inside of its own cap instead.
 // Letters keep the rules of their box.
 PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const StandIn& standIn) {
-  const QString text = QString::fromUtf8(standIn.text.data(), static_cast<qsizetype>(standIn.text.size()));
+  const QString text = textOf(standIn);
   if (!standIn.mark) return layOut(e, standInFont(-e.row->fontHeight), text);
   QRect room = capInterior(static_cast<std::size_t>(e.row - kElementTable.data()));
   if (room.isEmpty()) room = toQRect(e.bounds());
@@ -319,8 +322,7 @@ void PicturePainter::drawGlyph(QPainter& painter, char code, const QRectF& box, 
   } else {
     painter.setFont(standIn ? standInFont(13) : spionic21_);
     painter.setPen(colour);
-    const QString text = standIn ? QString::fromUtf8(standIn->text.data(), static_cast<qsizetype>(standIn->text.size()))
-                                 : QString(QChar::fromLatin1(code));
+    const QString text = standIn ? textOf(*standIn) : QString(QChar::fromLatin1(code));
     painter.drawText(QRectF(0, 0, 18, 18), Qt::AlignCenter, text);
   }
   painter.restore();

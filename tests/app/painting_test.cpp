@@ -11,6 +11,7 @@
 #include "render/painter.h"
 #include "app/picture_widget.h"
 #include "app_test_support.h"
+#include "picture/layers.h"
 
 namespace dovetta {
 namespace {
@@ -171,7 +172,7 @@ TEST_F(Painting, AnEventRepaintsTheBoxesItChangedAndNothingElse) {
     changed += toQRect(a.bounds());
     if (!standIns || !a.isLabel() || a.row->fontName != table::kSPIonic) continue;
     const char c = a.row->caption.front();
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) changed += capInterior(i);
+    if (!isLatinLetter(c)) changed += capInterior(i);
   }
   EXPECT_FALSE(changed.isEmpty());
   EXPECT_EQ(spy.painted, changed);

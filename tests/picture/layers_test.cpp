@@ -28,7 +28,6 @@ const Element& el(const Picture& p, const char* name) { return *p.find(name); }
 // rest zero. Letters pair with their capitals.
 TEST(GlyphTags, EachTagHoldsTheCaptionAndItsOtherLayer) {
   const Picture p = baseLayer();
-  auto isLetter = [](int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
   int letters = 0, symbols = 0;
   for (std::size_t i = 0; i < p.count(); ++i) {
     const std::int32_t tag = p[i].tag;
@@ -40,8 +39,8 @@ TEST(GlyphTags, EachTagHoldsTheCaptionAndItsOtherLayer) {
     ASSERT_EQ(p[i].row->caption.size(), 1u);
     EXPECT_EQ(low, static_cast<unsigned char>(p[i].row->caption.front()));
     EXPECT_NE(high, 0);
-    EXPECT_EQ(isLetter(low), isLetter(high)) << "a label never changes kind";
-    if (isLetter(low)) {
+    EXPECT_EQ(isLatinLetter(static_cast<char>(low)), isLatinLetter(static_cast<char>(high))) << "a label never changes kind";
+    if (isLatinLetter(static_cast<char>(low))) {
       EXPECT_EQ(high, low - 'a' + 'A');
       ++letters;
     } else {
