@@ -29,9 +29,9 @@ constexpr Width X = Width::none;
 #define DIAERESIS "\u00A8"
 #define MACRON "\u00AF"
 
-constexpr FontCode mark(char code, std::string_view combining, std::uint16_t marks, Width width,
-                        std::string_view drawn, Place place = Place::middle) {
-  return {code, Kind::mark, combining, marks, width, drawn, place};
+constexpr FontCode mark(std::string_view name, char code, std::string_view combining, std::uint16_t marks,
+                        Width width, std::string_view drawn, Place place = Place::middle) {
+  return {code, Kind::mark, combining, marks, width, drawn, place, name};
 }
 
 constexpr std::array kCodes = {
@@ -60,42 +60,42 @@ constexpr std::array kCodes = {
 
     // Breathings and accents, the narrow form unshifted and the wide one
     // shifted, as the key descriptions name them.
-    mark('1', SMOOTH ACUTE, kSmooth | kAcute, N, "\u1FCE"),
-    mark('!', SMOOTH ACUTE, kSmooth | kAcute, W, "\u1FCE"),
-    mark('2', SMOOTH GRAVE, kSmooth | kGrave, N, "\u1FCD"),
-    mark('@', SMOOTH GRAVE, kSmooth | kGrave, W, "\u1FCD"),
-    mark('3', ROUGH ACUTE, kRough | kAcute, N, "\u1FDE"),
-    mark('#', ROUGH ACUTE, kRough | kAcute, W, "\u1FDE"),
-    mark('4', ROUGH GRAVE, kRough | kGrave, N, "\u1FDD"),
-    mark('$', ROUGH GRAVE, kRough | kGrave, W, "\u1FDD"),
-    mark('5', DIERESIS ACUTE, kDieresis | kAcute, N, "\u1FEE"),
-    mark('%', DIERESIS ACUTE, kDieresis | kAcute, W, "\u1FEE"),
-    mark('6', DIERESIS GRAVE, kDieresis | kGrave, N, "\u1FED"),
-    mark('^', DIERESIS GRAVE, kDieresis | kGrave, W, "\u1FED"),
-    mark('&', ACUTE, kAcute, W, OXIA),
+    mark("smooth breathing + acute", '1', SMOOTH ACUTE, kSmooth | kAcute, N, "\u1FCE"),
+    mark("smooth breathing + acute", '!', SMOOTH ACUTE, kSmooth | kAcute, W, "\u1FCE"),
+    mark("smooth breathing + grave", '2', SMOOTH GRAVE, kSmooth | kGrave, N, "\u1FCD"),
+    mark("smooth breathing + grave", '@', SMOOTH GRAVE, kSmooth | kGrave, W, "\u1FCD"),
+    mark("rough breathing + acute", '3', ROUGH ACUTE, kRough | kAcute, N, "\u1FDE"),
+    mark("rough breathing + acute", '#', ROUGH ACUTE, kRough | kAcute, W, "\u1FDE"),
+    mark("rough breathing + grave", '4', ROUGH GRAVE, kRough | kGrave, N, "\u1FDD"),
+    mark("rough breathing + grave", '$', ROUGH GRAVE, kRough | kGrave, W, "\u1FDD"),
+    mark("dieresis+acute", '5', DIERESIS ACUTE, kDieresis | kAcute, N, "\u1FEE"),
+    mark("dieresis+acute", '%', DIERESIS ACUTE, kDieresis | kAcute, W, "\u1FEE"),
+    mark("dieresis+grave", '6', DIERESIS GRAVE, kDieresis | kGrave, N, "\u1FED"),
+    mark("dieresis+grave", '^', DIERESIS GRAVE, kDieresis | kGrave, W, "\u1FED"),
+    mark("acute", '&', ACUTE, kAcute, W, OXIA),
     // The overline for nomina sacra, drawn as a macron stretched across:
     // the fonts' own overlines are hairlines.
-    mark('8', "\u0305", kOverline, X, MACRON, Place::across),
-    mark('9', ROUGH, kRough, N, DASIA),
-    mark('(', ROUGH, kRough, W, DASIA),
-    mark('0', SMOOTH, kSmooth, N, PSILI),
-    mark(')', SMOOTH, kSmooth, W, PSILI),
-    mark('_', GRAVE, kGrave, W, VARIA),
-    mark('=', CIRCUMFLEX, kCircumflex, N, PERISPOMENI),
-    mark('~', CIRCUMFLEX, kCircumflex, W, PERISPOMENI),
-    mark('+', DIERESIS, kDieresis, N, DIAERESIS),
-    mark('[', ROUGH CIRCUMFLEX, kRough | kCircumflex, N, "\u1FDF"),
-    mark('{', DIERESIS, kDieresis, W, DIAERESIS),
-    mark(']', SMOOTH CIRCUMFLEX, kSmooth | kCircumflex, N, "\u1FCF"),
-    mark('}', SMOOTH CIRCUMFLEX, kSmooth | kCircumflex, W, "\u1FCF"),
-    mark('\\', GRAVE, kGrave, N, VARIA),
-    mark('|', "\u0345", kIotaSubscript, X, "\u037A", Place::low),  // drawn as ypogegrammeni
-    mark('"', DIERESIS, kDieresis, W, DIAERESIS),
-    mark('<', "\u0304", kMacron, N, MACRON),
-    mark('>', "\u0304", kMacron, W, MACRON),
-    mark('/', ACUTE, kAcute, N, OXIA),
+    mark("overstrike for nomina sacra", '8', "\u0305", kOverline, X, MACRON, Place::across),
+    mark("rough breathing", '9', ROUGH, kRough, N, DASIA),
+    mark("rough breathing", '(', ROUGH, kRough, W, DASIA),
+    mark("smooth breathing", '0', SMOOTH, kSmooth, N, PSILI),
+    mark("smooth breathing", ')', SMOOTH, kSmooth, W, PSILI),
+    mark("grave", '_', GRAVE, kGrave, W, VARIA),
+    mark("circumflex", '=', CIRCUMFLEX, kCircumflex, N, PERISPOMENI),
+    mark("circumflex", '~', CIRCUMFLEX, kCircumflex, W, PERISPOMENI),
+    mark("dieresis", '+', DIERESIS, kDieresis, N, DIAERESIS),
+    mark("rough breathing + circumflex", '[', ROUGH CIRCUMFLEX, kRough | kCircumflex, N, "\u1FDF"),
+    mark("dieresis", '{', DIERESIS, kDieresis, W, DIAERESIS),
+    mark("smooth breathing + circumflex", ']', SMOOTH CIRCUMFLEX, kSmooth | kCircumflex, N, "\u1FCF"),
+    mark("smooth breathing + circumflex", '}', SMOOTH CIRCUMFLEX, kSmooth | kCircumflex, W, "\u1FCF"),
+    mark("grave", '\\', GRAVE, kGrave, N, VARIA),
+    mark("iota subscript", '|', "\u0345", kIotaSubscript, X, "\u037A", Place::low),  // drawn as ypogegrammeni
+    mark("dieresis", '"', DIERESIS, kDieresis, W, DIAERESIS),
+    mark("macron", '<', "\u0304", kMacron, N, MACRON),
+    mark("macron", '>', "\u0304", kMacron, W, MACRON),
+    mark("acute", '/', ACUTE, kAcute, N, OXIA),
     // No spacing form: drawn on a no-break space.
-    mark('?', "\u0323", kDotBelow, X, "\u00A0\u0323", Place::low),
+    mark("sub-linear dot", '?', "\u0323", kDotBelow, X, "\u00A0\u0323", Place::low),
 
     // Punctuation and the no-break space.
     FontCode{'7', Kind::carrier, "\u00A0"},

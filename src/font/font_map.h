@@ -47,6 +47,7 @@ struct FontCode {
   Width width = Width::none;
   std::string_view drawn = {};  // a mark as the stand-ins draw it alone: a spacing form
   Place place = Place::middle;
+  std::string_view name = {};   // a mark's name, as its key's description gives it
 };
 
 // Every code the font draws, in the order of the keyboard.
