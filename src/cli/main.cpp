@@ -62,7 +62,7 @@ int convertCommand(const QStringList& arguments) {
   if (files.isEmpty()) files << QStringLiteral("-");
   const QString out = parser.value(outOption);
   int documents = 0;
-  for (const QString& f : files) documents += documentKind(f) == DocumentKind::docx || documentKind(f) == DocumentKind::odt;
+  for (const QString& f : files) documents += documentKind(f) != DocumentKind::text;
   if (!out.isEmpty() && documents > 0 && files.size() > 1) {
     say(QStringLiteral("dovetta-cli: -o takes one document, or text files only"));
     return 1;
@@ -80,9 +80,6 @@ int convertCommand(const QStringList& arguments) {
     const QString where = f == u"-" ? QStringLiteral("<stdin>") : f;
     switch (documentKind(f)) {
       case DocumentKind::olderFormat:
-        say(QStringLiteral("%1: an older format; save it as .docx in your word processor first, then convert that").arg(where));
-        counts.failed = true;
-        continue;
       case DocumentKind::docx:
       case DocumentKind::odt: {
         const QString target = out.isEmpty() ? convertedDocumentPath(f) : out;
@@ -92,8 +89,9 @@ int convertCommand(const QStringList& arguments) {
           counts.failed = true;
           continue;
         }
-        for (const DocumentWarning& w : o.warnings) report(QStringLiteral("%1 (%2)").arg(where, w.part), w.warning);
-        counts.warnings += static_cast<int>(o.warnings.size());
+        for (const DocumentWarning& w : o.warnings) say(w.line(where));
+        if (!o.restLine(where).isEmpty()) say(o.restLine(where));
+        counts.warnings += o.warningCount;
         say(QStringLiteral("%1: %2 runs of SPIonic text converted into %3").arg(where).arg(o.runs).arg(target));
         continue;
       }
