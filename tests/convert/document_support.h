@@ -15,7 +15,7 @@
 
 #include "convert/spionic.h"
 
-namespace dovetta::convert::testing {
+namespace dovetta::convert::docs {
 
 using Members = std::vector<std::pair<QString, QByteArray>>;
 
@@ -142,18 +142,27 @@ inline QStringList wordParagraphs(const QByteArray& xml) {
   QStringList out;
   QXmlStreamReader r(xml);
   QString font;
+  std::vector<qsizetype> open;  // the paragraphs open, a text box's inside another's
   while (!r.atEnd()) {
     r.readNext();
-    if (r.isStartElement() && r.name() == u"p" && r.namespaceUri() == QLatin1String(kW)) out << QString();
-    if (!r.isStartElement() || out.isEmpty()) continue;
+    if (r.name() == u"p" && r.namespaceUri() == QLatin1String(kW)) {
+      if (r.isStartElement()) {
+        open.push_back(out.size());
+        out << QString();
+      } else if (r.isEndElement()) {
+        open.pop_back();
+      }
+    }
+    if (!r.isStartElement() || open.empty()) continue;
+    QString& paragraph = out[open.back()];
     const QStringView name = r.name();
     if (name == u"r") font.clear();
     else if (name == u"rFonts") font = r.attributes().value(QLatin1String(kW), QStringLiteral("ascii")).toString();
     else if (name == u"rPrChange" || name == u"pPrChange") r.skipCurrentElement();
-    else if (name == u"br") out.back() += u'\n';
-    else if (name == u"tab") out.back() += u'\t';
-    else if (name == u"footnoteReference") out.back() += QStringLiteral("[fn]");
-    else if (name == u"sym") out.back() += QStringLiteral("[sym]");
+    else if (name == u"br") paragraph += u'\n';
+    else if (name == u"tab") paragraph += u'\t';
+    else if (name == u"footnoteReference") paragraph += QStringLiteral("[fn]");
+    else if (name == u"sym") paragraph += QStringLiteral("[sym]");
     else if (name == u"t" || name == u"delText") {
       const bool preserve = r.attributes().value(QStringLiteral("xml:space")) == u"preserve";
       QString t = r.readElementText(QXmlStreamReader::IncludeChildElements);
@@ -162,10 +171,10 @@ inline QStringList wordParagraphs(const QByteArray& xml) {
         while (!t.isEmpty() && blank(t.front())) t.remove(0, 1);
         while (!t.isEmpty() && blank(t.back())) t.chop(1);
       }
-      out.back() += font == u"Arial" ? QStringLiteral("[latin:%1]").arg(t) : t;
+      paragraph += font == u"Arial" ? QStringLiteral("[latin:%1]").arg(t) : t;
     }
   }
   return out;
 }
 
-}  // namespace dovetta::convert::testing
+}  // namespace dovetta::convert::docs

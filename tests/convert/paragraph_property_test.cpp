@@ -15,7 +15,7 @@
 namespace dovetta::convert {
 namespace {
 
-using namespace testing;
+using namespace docs;
 
 const QString kPassage = QStringLiteral(
     "0En a)rxh=| h)=n o( lo/goj, kai\\ o( lo/goj h)=n pro\\j to\\n qeo/n, kai\\ qeo\\j h)=n o( lo/goj. "
