@@ -43,6 +43,9 @@ class OutputFile {
   QString write(const QByteArray& bytes) { return write(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
   QString finish() { return finish(nullptr); }
   void discard();
+  // Whether finish() would rename a file over the target (false for a
+  // stream or device, which has seen the bytes already).
+  bool replacesFile() const { return !temporary_.isEmpty(); }
 
  private:
   friend QString writeOutputFile(const QString& path, const QByteArray& bytes);
