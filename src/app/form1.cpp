@@ -31,7 +31,7 @@ TForm1::TForm1(QWidget* parent)
   setWindowTitle(QStringLiteral("Dovetta - SPIonic Keyboard Layout"));
   setFixedSize(kClientArea.width, kClientArea.height);
 
-  picture_ = new PictureWidget(keyboard_.picture, this);
+  picture_ = new PictureWidget(keyboard_, this);
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(false);
@@ -162,7 +162,7 @@ void TForm1::pointerEvent(QWidget* source, QMouseEvent* event) {
   keyboard_.handle(e);
   pointer_ = kClientArea.contains(e.pos.x, e.pos.y) ? std::optional<Point>(e.pos) : std::nullopt;
   picture_->repaintMarked();
-  picture_->notifyDescriptions();
+  picture_->notifyAccessibility();
   refreshStatus();
 
   // The menu opens from the release, after the Shift or Caps key has had it:
