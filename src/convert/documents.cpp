@@ -259,7 +259,8 @@ DocumentOutcome convertDocument(const QString& in, const QString& out, const QSt
     outcome = convertDocumentBytes(file.readAll(), font);
   }
   if (!outcome.error.isEmpty()) return outcome;
-  if (target.suffix().toLower() != outcome.extension) {
+  // A name without an extension is the caller's own (a scratch file).
+  if (!target.suffix().isEmpty() && target.suffix().toLower() != outcome.extension) {
     outcome.error = QStringLiteral("the output must end in .%1, as the converted document is of that kind").arg(outcome.extension);
     return outcome;
   }
