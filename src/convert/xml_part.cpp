@@ -95,7 +95,7 @@ XmlText decodeXml(const QByteArray& bytes, const QString& part) {
     encoding = QStringConverter::Utf16BE;
   } else if (starts("<?xml", 5)) {
     const qsizetype end = bytes.indexOf("?>");
-    static const QRegularExpression declared(QStringLiteral(R"(encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])"));
+    const QRegularExpression declared(QStringLiteral(R"(encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])"));
     const auto m = declared.match(QString::fromLatin1(bytes.left(end < 0 ? 200 : end)));
     if (m.hasMatch()) {
       const QString name = m.captured(1).toUpper();
