@@ -178,6 +178,14 @@ inline constexpr std::array kFontCodes = [] {
 #undef DIAERESIS
 #undef MACRON
 
+// The narrow and wide form of each mark, as the font's keyboard map pairs
+// its keys: the two give the same marks, and every mark key that has a
+// width is in one pair.
+inline constexpr std::array<std::array<char, 2>, 15> kNarrowWidePairs = {{
+    {'1', '!'}, {'2', '@'}, {'3', '#'}, {'4', '$'}, {'5', '%'}, {'6', '^'}, {'/', '&'}, {'9', '('},
+    {'0', ')'}, {'\\', '_'}, {'=', '~'}, {'+', '"'}, {'[', '{'}, {']', '}'}, {'<', '>'},
+}};
+
 // The same table as a span.
 std::span<const FontCode> fontCodes();
 
