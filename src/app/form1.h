@@ -41,10 +41,6 @@ class TForm1 : public QWidget {
   void Contactauthor1Click();
   void AboutDovetta1Click();
 
- signals:
-  // Raised after every pointer event that reached an element's handlers.
-  void pointerHandled(int receiver);
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void leaveEvent(QEvent* event) override;
