@@ -18,15 +18,9 @@ constexpr std::array<const FontCode*, 128> kByCode = [] {
   return by;
 }();
 
-constexpr const FontCode& row(char code) {
-  for (const FontCode& f : kFontCodes)
-    if (f.code == code) return f;
-  throw "no such code";  // not a constant expression: the check fails to compile
-}
-
 constexpr bool pairsGiveTheSameMarks() {
   for (const auto& [narrow, wide] : kNarrowWidePairs) {
-    const FontCode &n = row(narrow), &w = row(wide);
+    const FontCode &n = fontCodeRow(narrow), &w = fontCodeRow(wide);
     if (n.kind != Kind::mark || w.kind != Kind::mark) return false;
     if (n.width != Width::narrow || w.width != Width::wide) return false;
     if (n.marks != w.marks || n.unicode != w.unicode || n.name != w.name || n.drawn != w.drawn) return false;

@@ -189,11 +189,17 @@ inline constexpr std::array<std::array<char, 2>, 15> kNarrowWidePairs = {{
 // The same table as a span.
 std::span<const FontCode> fontCodes();
 
-// The row of a code below 128, for tables worked out when compiling.
-constexpr const FontCode* findFontCode(char code) {
+// For tables and checks worked out when compiling: whether the font has a
+// row for the code, and that row (asking for a row it lacks does not compile).
+constexpr bool hasFontCode(char code) {
   for (const FontCode& f : kFontCodes)
-    if (f.code == code) return &f;
-  return nullptr;
+    if (f.code == code) return true;
+  return false;
+}
+constexpr const FontCode& fontCodeRow(char code) {
+  for (const FontCode& f : kFontCodes)
+    if (f.code == code) return f;
+  throw "the font has no such code";
 }
 
 // The code's row, or nullptr for a character the font has no glyph for.

@@ -76,13 +76,13 @@ constexpr MadeText made(const Description& d) {
     t.add(d.text);
     return t;
   }
-  const font::FontCode* f = font::findFontCode(d.mark);
+  const font::FontCode& f = font::fontCodeRow(d.mark);
   t.add("| ");
   t.add({&d.mark, 1});
   t.add(" Key | ");
-  t.add(f->name);
-  if (f->width == font::Width::narrow) t.add(" | narrow char");
-  if (f->width == font::Width::wide) t.add(" | WIDE char");
+  t.add(f.name);
+  if (f.width == font::Width::narrow) t.add(" | narrow char");
+  if (f.width == font::Width::wide) t.add(" | WIDE char");
   if (!d.note.empty()) {
     t.add(" | ");
     t.add(d.note);
@@ -110,7 +110,7 @@ constexpr bool everyMarkKeyDescribed() {
   }
   for (const KeyHints& k : kKeyHints)
     for (const Description& d : {k.unshifted, k.shifted})
-      if (d.mark && (!font::findFontCode(d.mark) || font::findFontCode(d.mark)->kind != font::Kind::mark))
+      if (d.mark && (!font::hasFontCode(d.mark) || font::fontCodeRow(d.mark).kind != font::Kind::mark))
         return false;
   return true;
 }
@@ -131,7 +131,7 @@ constexpr bool capColoursTellTheWidths() {
   for (const KeyHints& k : kKeyHints)
     for (bool shifted : {false, true}) {
       const char code = (shifted ? k.shifted : k.unshifted).mark;
-      const font::Width width = code ? font::findFontCode(code)->width : font::Width::none;
+      const font::Width width = code ? font::fontCodeRow(code).width : font::Width::none;
       const Colour expected = width == font::Width::narrow ? clYellow
                               : width == font::Width::wide && code != kWideOnSilver ? clRed
                                                                                    : clSilver;
