@@ -532,13 +532,15 @@ TEST(Cli, HugeInputsInBoundedMemory) {
   EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak KiB of the child";
 }
 
-// /dev/zero never ends: the program runs in the same memory until stopped.
+// /dev/zero never ends: the program runs in the same memory until stopped,
+// and then leaves no file behind.
 TEST(Cli, EndlessInputRunsInConstantMemoryUntilStopped) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' own memory is no measure";
+  QTemporaryDir dir;
   QProcess p;
-  p.setStandardOutputFile(QProcess::nullDevice());
+  p.setWorkingDirectory(dir.path());
   p.setStandardErrorFile(QProcess::nullDevice());
-  p.start(QStringLiteral(DOVETTA_CLI), {QStringLiteral("convert"), QStringLiteral("/dev/zero")});
+  p.start(QStringLiteral(DOVETTA_CLI), {QStringLiteral("convert"), QStringLiteral("/dev/zero"), QStringLiteral("-o"), QStringLiteral("out.txt")});
   ASSERT_TRUE(p.waitForStarted());
   QThread::msleep(1500);
   const long early = peakKiB(static_cast<pid_t>(p.processId()));
@@ -550,6 +552,7 @@ TEST(Cli, EndlessInputRunsInConstantMemoryUntilStopped) {
   EXPECT_GT(early, 0);
   EXPECT_LT(late, 64 * 1024);
   EXPECT_LT(late - early, 4 * 1024) << "grew from " << early << " to " << late << " KiB";
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 }  // namespace
