@@ -36,6 +36,7 @@ constexpr double kRowPitch = 46;      // caps 43.5 points high, 15 mm
 constexpr double kRing = 0.8;
 constexpr double kTag = 7.5;          // the height of the corner that holds "n" or "w"
 constexpr double kMarkInk = 9.6;      // a mark's ink on a cap, 3.4 mm
+constexpr double kTableMarkInk = 13;  // and in the table, 4.6 mm
 constexpr double kKeyLine = 12.5;     // a line of the key to the page
 constexpr double kFooter = 12;
 
@@ -215,6 +216,15 @@ class Writer {
   bool asText_ = false;
 };
 
+// Every mark as large as the others, whatever its shape, so that a dot
+// below or a dieresis reads from across the desk as well as an accent
+// does; but a line stays a line, as thick as a bold stroke.
+QRectF markBox(const font::FontCode& mark, const QRectF& room, double ink) {
+  const bool line = mark.marks & (font::kMacron | font::kOverline);
+  const double height = std::min(line ? ink * 0.4 : ink, room.height());
+  return {room.left(), room.center().y() - height / 2, room.width(), height};
+}
+
 // A cap as printed: its two halves in the colours of their marks, the
 // glyphs, in mono the tags, and a ring.
 void paintCap(QPainter& painter, Writer& writer, const PicturePainter& glyphs, const Cap& cap, const Palette& palette,
@@ -240,12 +250,7 @@ void paintCap(QPainter& painter, Writer& writer, const PicturePainter& glyphs, c
     if (f->kind == font::Kind::carrier) {
       writer.text(half->glyph, Qt::AlignCenter, QStringLiteral("HB"), sans(11, true));
     } else if (f->kind == font::Kind::mark) {
-      // Every mark as large as the others, whatever its shape: a dot below
-      // or a dieresis is read from across the desk as well as an accent.
-      QRectF box = half->glyph;
-      box.setTop(box.center().y() - std::min(kMarkInk, box.height()) / 2);
-      box.setHeight(std::min(kMarkInk, half->glyph.height()));
-      glyphs.drawGlyph(painter, half->code, box, Qt::black);
+      glyphs.drawGlyph(painter, half->code, markBox(*f, half->glyph, kMarkInk), Qt::black);
     } else {
       glyphs.drawGlyph(painter, half->code, half->glyph, Qt::black);
     }
@@ -355,9 +360,10 @@ void paintPage(QPainter& painter, const Options& options) {
     }
     y += kKeyLine;
   }
-  line(QStringLiteral("Breathings and accents go after a small letter and before a capital: i/ gives \u03AF, /I gives "
-                      "\u038A. The dieresis,"));
-  line(QStringLiteral("iota subscript, macron, overline and dot below go after their letter, small or capital."));
+  line(QStringLiteral("Breathings and accents go after a small letter and before a capital: i/ gives \u03AF, /I "
+                      "gives \u038A."));
+  line(QStringLiteral("The dieresis, iota subscript, macron, overline and dot below go after their letter, small or "
+                      "capital."));
   line(QStringLiteral("HB (the 7 key) is the no-break space that carries marks at a word's start.   \u03E1 sampi   "
                       "\u03DD \u03DC digamma   \u03D8 qoppa"));
 
@@ -377,7 +383,9 @@ void paintPage(QPainter& painter, const Options& options) {
     const QRectF r(l.table.left(), l.table.top() + 16 + static_cast<double>(i) * l.rowHeight, l.table.width(), l.rowHeight);
     if (i % 2 == 0) painter.fillRect(r, QColor(0xF2, 0xF2, 0xF2));
     const std::string& keys = !row.narrow.empty() ? row.narrow : !row.wide.empty() ? row.wide : row.both;
-    glyphs.drawGlyph(painter, keys.front(), QRectF(r.left() + 6, r.top() + 3, 34, r.height() - 6), Qt::black);
+    const font::FontCode* mark = codeOf(keys.front());
+    glyphs.drawGlyph(painter, keys.front(), markBox(*mark, QRectF(r.left() + 6, r.top() + 3, 34, r.height() - 6), kTableMarkInk),
+                     Qt::black);
     QString name = QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size()));
     if (!row.remark.isEmpty()) name += u' ' + row.remark;
     writer.text(QRectF(nameX, r.top(), narrowX - nameX, r.height()), Qt::AlignLeft | Qt::AlignVCenter, name, sans(11));

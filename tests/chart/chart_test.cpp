@@ -151,6 +151,7 @@ TEST_F(Chart, TheTableHasEachMarkOnceWithItsNarrowAndWideKeys) {
   // Read from the page, not from the map: a column swapped or lost in the
   // map shows here too.
   for (const char* line : {"smooth breathing + acute 1 !", "grave \\ _", "circumflex = ~", "macron < >",
+                           "rough breathing + circumflex [ {", "dieresis + \"",
                            "sub-linear dot (uncertainty) ?", "iota subscript |"})
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.simplified() == QLatin1String(line); }))
         << line;
