@@ -66,11 +66,9 @@ QString textOf(const StandIn& standIn) {
 
 // The outline of a text in the mark font, scaled evenly to fit `box` and
 // moved so that its ink starts at the origin.
-QPainterPath glyphIn(std::string_view utf8, QSizeF box, bool bold = false) {
-  QFont font = markFont();
-  font.setBold(bold);
+QPainterPath glyphIn(std::string_view utf8, QSizeF box) {
   QPainterPath path;
-  path.addText(0, 0, font, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  path.addText(0, 0, markFont(), QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
   const QRectF ink = path.boundingRect();
   const qreal scale = std::min(box.width() / ink.width(), box.height() / ink.height());
   QTransform t;
@@ -88,7 +86,7 @@ QPainterPath breathingPath(const StandIn& standIn, QSizeF room) {
   QPainterPath breathing = glyphIn(standIn.breathing, QSizeF(6 * u, 12 * u));
   const bool circumflex = standIn.accent == "\u1FC0";
   QPainterPath accent =
-      glyphIn(standIn.accent, circumflex ? QSizeF(7 * u, 6 * u) : QSizeF(6 * u, 10 * u), true);
+      glyphIn(standIn.accent, circumflex ? QSizeF(7 * u, 6 * u) : QSizeF(6 * u, 10 * u));
   const QRectF b = breathing.boundingRect(), a = accent.boundingRect();
   const qreal high = std::max(b.height(), a.height());
   breathing.translate(0, (high - b.height()) / 2);
@@ -112,7 +110,7 @@ QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
     // The iota subscript drawn as the small iota it is, tall enough that it
     // is never taken for the dot below.
     const qreal u = inside.height() / 14;
-    path = glyphIn("\u03B9", QSizeF(5 * u, 11 * u), true);
+    path = glyphIn("\u03B9", QSizeF(5 * u, 11 * u));
   } else if (standIn.text == "\u00A0\u0323") {
     // The dot below, round and full, not the speck of a combining mark.
     const qreal u = inside.height() / 14;

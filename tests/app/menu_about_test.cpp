@@ -68,7 +68,10 @@ class MenuAndAbout : public ShownForm {
  protected:
   void SetUp() override {
     form.setAboutForm(&about);
+    ASSERT_FALSE(about.built());
     ShownForm::SetUp();
+    QApplication::processEvents();
+    ASSERT_TRUE(about.built()) << "built once the window has painted";
   }
   void TearDown() override {
     form.popupMenu()->hide();
@@ -155,6 +158,18 @@ TEST_F(MenuAndAbout, ADoubleClickOnALinkHandsOffOnce) {
   }
   EXPECT_EQ(urls.opened, (QStringList{kMail, kWeb}));
   about.hide();
+}
+
+// Built after the first paint, but never after input has been handled.
+TEST(AboutBox, IsBuiltBeforeTheFirstInputIsHandled) {
+  clearSettings();
+  TForm1 form;
+  TAboutForm about(&form);
+  form.setAboutForm(&about);
+  EXPECT_FALSE(about.built());
+  mouseMove(form.pictureWidget(), kOnQ);
+  EXPECT_TRUE(about.built());
+  EXPECT_EQ(about.Label1->text(), "Dovetta");
 }
 
 TEST(MailLink, AnyAddressGivesOneSubject) {
