@@ -22,7 +22,7 @@
 #include "app/picture_widget.h"
 #include "convert/spionic.h"
 #include "render/painter.h"
-#include "modifiers/keyboard.h"
+#include "keyboard/keyboard.h"
 #include "picture/descriptions.h"
 #include "picture/layers.h"
 

@@ -82,7 +82,8 @@ TForm1::~TForm1() {
 void TForm1::FormCreate() {
   const QPoint stored = readStoredPosition();
   const QPoint at = reachablePosition(stored, frameToTest(size(), std::nullopt));
-  kept_.restored(at);
+  kept_.read(stored);
+  kept_.placed(at);
   move(at);
   normalPos_ = pos();
   keyboard_.initialise();
@@ -107,9 +108,9 @@ void TForm1::mendOffScreen() {
   QPoint at = reachablePosition(pos(), frameToTest(size(), margins));
   const bool frameNowKnown = !margins.isNull() && !frameSeen_;
   if (frameNowKnown) frameSeen_ = true;
-  if (at == pos() && frameNowKnown && devicePixelRatioF() != 1 && pos() != kept_.restored()) at = kept_.restored();
+  if (at == pos() && frameNowKnown && devicePixelRatioF() != 1 && pos() != kept_.placed()) at = kept_.placed();
   if (at == pos()) return;
-  kept_.restored(at);
+  kept_.placed(at);
   move(at);
 }
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "app/placement.h"
-#include "modifiers/keyboard.h"
+#include "keyboard/keyboard.h"
 
 class QMenu;
 class QStatusBar;

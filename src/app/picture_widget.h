@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "app/picture_accessible.h"
-#include "modifiers/keyboard.h"
+#include "keyboard/keyboard.h"
 #include "render/painter.h"
 
 namespace dovetta {
