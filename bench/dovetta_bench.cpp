@@ -10,7 +10,7 @@
 #include "app/form1.h"
 #include "convert/spionic.h"
 #include "render/painter.h"
-#include "modifiers/keyboard.h"
+#include "keyboard/keyboard.h"
 #include "picture/descriptions.h"
 #include "picture/layers.h"
 

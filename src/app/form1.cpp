@@ -31,7 +31,7 @@ TForm1::TForm1(QWidget* parent)
   setWindowTitle(QStringLiteral("Dovetta - SPIonic Keyboard Layout"));
   setFixedSize(kClientArea.width, kClientArea.height);
 
-  picture_ = new PictureWidget(keyboard_.picture, this);
+  picture_ = new PictureWidget(keyboard_, this);
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(false);
@@ -69,7 +69,12 @@ TForm1::TForm1(QWidget* parent)
   FormCreate();
 }
 
-TForm1::~TForm1() = default;
+// The picture widget draws from keyboard_, which as a member goes before
+// ~QWidget deletes the children: the widget goes first.
+TForm1::~TForm1() {
+  delete picture_;
+  picture_ = nullptr;
+}
 
 void TForm1::FormCreate() {
   const QPoint stored = readStoredPosition();
@@ -155,12 +160,11 @@ void TForm1::pointerEvent(QWidget* source, QMouseEvent* event) {
   const std::optional<PointerEvent> converted = toPointerEvent(*event, source->mapTo(this, QPoint(0, 0)));
   if (!converted) return;
   const PointerEvent& e = *converted;
-  const ElementId receiver = keyboard_.handle(e);
+  keyboard_.handle(e);
   pointer_ = kClientArea.contains(e.pos.x, e.pos.y) ? std::optional<Point>(e.pos) : std::nullopt;
   picture_->repaintMarked();
-  picture_->notifyDescriptions();
+  picture_->notifyAccessibility();
   refreshStatus();
-  if (receiver != kNowhere) emit pointerHandled(receiver);
 
   // The menu opens from the release, after the Shift or Caps key has had it:
   // on X11 a menu opened on the press would swallow the release.

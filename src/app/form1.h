@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "app/placement.h"
-#include "modifiers/keyboard.h"
+#include "keyboard/keyboard.h"
 
 class QMenu;
 class QStatusBar;
@@ -40,10 +40,6 @@ class TForm1 : public QWidget {
   void Minimize1Click();
   void Contactauthor1Click();
   void AboutDovetta1Click();
-
- signals:
-  // Raised after every pointer event that reached an element's handlers.
-  void pointerHandled(int receiver);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -14,7 +14,7 @@
 #include <QSvgGenerator>
 
 #include "font/font_map.h"
-#include "modifiers/keyboard.h"
+#include "keyboard/keyboard.h"
 #include "picture/descriptions.h"
 #include "render/painter.h"
 

@@ -42,70 +42,53 @@ void apply(Picture& picture, const Look (&looks)[N], bool down) {
 void Modifiers::ShowCapsKey(Picture& picture, bool Down) { apply(picture, kCapsLook, Down); }
 void Modifiers::ShowShiftKey(Picture& picture, bool Down) { apply(picture, kShiftLook, Down); }
 
-void Modifiers::showShift(Picture& picture, bool down) {
-  if (trace) trace->push_back({DrawCall::ShowShiftKey, down});
-  ShowShiftKey(picture, down);
-}
-void Modifiers::showCaps(Picture& picture, bool down) {
-  if (trace) trace->push_back({DrawCall::ShowCapsKey, down});
-  ShowCapsKey(picture, down);
-}
-void Modifiers::letterCase(Picture& picture, bool upper) {
-  if (trace) trace->push_back({DrawCall::SetLetterCase, upper});
-  SetLetterCase(picture, upper);
-}
-void Modifiers::symbolLayer(Picture& picture, bool shifted) {
-  if (trace) trace->push_back({DrawCall::SetSymbolLayer, shifted});
-  SetSymbolLayer(picture, shifted);
-}
-
 void Modifiers::LabelRightShiftMouseMove(Picture& picture) {
   if (HoverZone == hzShift) return;
-  if (HoverZone == hzCaps) showCaps(picture, FCapsOn);
+  if (HoverZone == hzCaps) ShowCapsKey(picture, FCapsOn);
   if (FShiftOn) return;  // HoverZone stays as it is
-  showShift(picture, true);
-  letterCase(picture, !FCapsOn);
-  symbolLayer(picture, true);
+  ShowShiftKey(picture, true);
+  SetLetterCase(picture, !FCapsOn);
+  SetSymbolLayer(picture, true);
   HoverZone = hzShift;
 }
 
 void Modifiers::LabelRightShiftMouseUp(Picture& picture) {
   HoverZone = hzShift;
   FShiftOn = !FShiftOn;
-  showShift(picture, FShiftOn);
-  letterCase(picture, FShiftOn != FCapsOn);
-  symbolLayer(picture, FShiftOn);
+  ShowShiftKey(picture, FShiftOn);
+  SetLetterCase(picture, FShiftOn != FCapsOn);
+  SetSymbolLayer(picture, FShiftOn);
 }
 
 void Modifiers::LabelCapsMouseMove(Picture& picture) {
   if (HoverZone == hzCaps) return;
   if (HoverZone == hzShift) {
-    showShift(picture, FShiftOn);
-    symbolLayer(picture, FShiftOn);
+    ShowShiftKey(picture, FShiftOn);
+    SetSymbolLayer(picture, FShiftOn);
   }
   HoverZone = hzCaps;  // before the latch is looked at, unlike the Shift handler
   if (FCapsOn) return;
-  showCaps(picture, true);
-  letterCase(picture, !FShiftOn);
+  ShowCapsKey(picture, true);
+  SetLetterCase(picture, !FShiftOn);
 }
 
 void Modifiers::LabelCapsMouseUp(Picture& picture) {
   HoverZone = hzCaps;
   FCapsOn = !FCapsOn;
-  showCaps(picture, FCapsOn);
-  letterCase(picture, FCapsOn != FShiftOn);
-  symbolLayer(picture, FShiftOn);
+  ShowCapsKey(picture, FCapsOn);
+  SetLetterCase(picture, FCapsOn != FShiftOn);
+  SetSymbolLayer(picture, FShiftOn);
 }
 
 void Modifiers::FormMouseMove(Picture& picture) {
   if (HoverZone == hzNone) return;
   if (HoverZone == hzShift) {
-    showShift(picture, FShiftOn);
-    symbolLayer(picture, FShiftOn);
+    ShowShiftKey(picture, FShiftOn);
+    SetSymbolLayer(picture, FShiftOn);
   } else if (HoverZone == hzCaps) {
-    showCaps(picture, FCapsOn);
+    ShowCapsKey(picture, FCapsOn);
   }
-  letterCase(picture, FCapsOn != FShiftOn);
+  SetLetterCase(picture, FCapsOn != FShiftOn);
   HoverZone = hzNone;
 }
 

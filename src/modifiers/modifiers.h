@@ -4,7 +4,6 @@
 // calls the layer operations.
 
 #include <cstdint>
-#include <vector>
 
 #include "picture/picture.h"
 
@@ -15,14 +14,6 @@ enum HoverZoneKind : std::uint8_t {
   hzShift = 0,  // the Shift preview is showing, or Shift was just toggled
   hzCaps = 1,   // the pointer is on Caps or came straight from it, or Caps was just toggled
   hzNone = 2,   // no preview pending: the picture shows the latches
-};
-
-// A drawing call made by the handlers, recorded when a trace is attached.
-struct DrawCall {
-  enum Op : std::uint8_t { ShowShiftKey, ShowCapsKey, SetLetterCase, SetSymbolLayer };
-  Op op;
-  bool arg;
-  friend bool operator==(const DrawCall&, const DrawCall&) = default;
 };
 
 // The state of one keyboard's modifier keys. The handlers draw into the
@@ -43,15 +34,6 @@ class Modifiers {
   void LabelCapsMouseMove(Picture& picture);
   void LabelCapsMouseUp(Picture& picture);
   void FormMouseMove(Picture& picture);
-
-  // When set, every drawing call is appended to it before it runs.
-  std::vector<DrawCall>* trace = nullptr;
-
- private:
-  void showShift(Picture& picture, bool down);
-  void showCaps(Picture& picture, bool down);
-  void letterCase(Picture& picture, bool upper);
-  void symbolLayer(Picture& picture, bool shifted);
 };
 
 }  // namespace dovetta

@@ -204,11 +204,15 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
 }
 
 // On screen a mark is drawn once into a pixmap at the screen's resolution,
-// which is far cheaper to copy than the outline is to fill; into a PDF or
-// SVG it stays an outline.
+// which is far cheaper to copy than the outline is to fill. Anywhere else
+// (an image, a printer, an SVG) and under any scaling, the outline is drawn
+// itself, so that a finer resolution gives a finer mark.
 void PicturePainter::drawMark(QPainter& painter, const Laid& laid, const QColor& colour) {
-  const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
-  if (!raster) {
+  const int device = painter.device()->devType();
+  const bool screen = (device == QInternal::Widget || device == QInternal::Pixmap) &&
+                      painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                      painter.worldTransform().type() <= QTransform::TxTranslate;
+  if (!screen) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(laid.mark, colour);
     painter.setRenderHint(QPainter::Antialiasing, false);

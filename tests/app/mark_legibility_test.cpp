@@ -12,7 +12,7 @@
 #include <QPainter>
 
 #include "render/painter.h"
-#include "modifiers/keyboard.h"
+#include "keyboard/keyboard.h"
 #include "picture/layers.h"
 
 namespace dovetta {

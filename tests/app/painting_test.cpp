@@ -128,6 +128,29 @@ TEST_F(Painting, StandInsDrawGreekNotLatin) {
       << "MS Sans Serif labels stay as they are";
 }
 
+// Off the screen a mark is drawn at the resolution of what it is drawn
+// into: enlarged by the painter, it is no block-for-block copy of the mark
+// drawn at 100 %.
+TEST_F(Painting, MarksOffTheScreenAreDrawnAtTheirResolution) {
+  Keyboard k;
+  k.initialise();
+  const PicturePainter painter(PicturePainter::Glyphs::standIns);
+  const QImage small = render(k.picture, painter);
+  constexpr int kScale = 4;
+  QImage large(small.size() * kScale, QImage::Format_RGB32);
+  {
+    QPainter p(&large);
+    p.scale(kScale, kScale);
+    painter.paint(p, k.picture, QRegion(0, 0, small.width(), small.height()), QPalette());
+  }
+  const QImage blocks = small.scaled(large.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  for (const char* cap : {"Shape1", "Shape9", "Shape0", "ShapeSlash"}) {
+    const Rect& b = k.picture.find(cap)->bounds();
+    const QRect box(b.left * kScale, b.top * kScale, b.width * kScale, b.height * kScale);
+    EXPECT_NE(large.copy(box), blocks.copy(box)) << cap;
+  }
+}
+
 // Records the region of every paint event of a widget.
 class PaintSpy : public QObject {
  public:

@@ -126,12 +126,9 @@ TEST_F(Routing, TheTypicalEventEndToEnd) {
 }
 
 TEST_F(Routing, MovesOverTheStatusBarGoToFormMouseMove) {
-  int receiver = -100;
-  QObject::connect(&form, &TForm1::pointerHandled, [&](int r) { receiver = r; });
   mouseMove(picture, kOnLeftShift);
   EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzShift);
   mouseMove(form.statusBar(), QPoint(50, 5));  // the bar's own coordinates
-  EXPECT_EQ(receiver, static_cast<int>(kStatusBar1));
   EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzNone);
   EXPECT_EQ(el("LabelQ").caption, "q");
   EXPECT_EQ(form.statusText(), "");

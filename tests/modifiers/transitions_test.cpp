@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core_support.h"
-#include "modifiers/keyboard.h"
+#include "modifiers/modifiers.h"
 #include "picture/layers.h"
 
 namespace dovetta {
@@ -17,8 +17,11 @@ enum class Event { moveShift, releaseShift, moveCaps, releaseCaps, moveOther };
 // (after the inversion in the release rows).
 enum class Arg { yes, shift, caps, notShift, notCaps, shiftXorCaps };
 
+// The drawing operations the handlers call.
+enum class Op { ShowShiftKey, ShowCapsKey, SetLetterCase, SetSymbolLayer };
+
 struct Call {
-  DrawCall::Op op;
+  Op op;
   Arg arg;
 };
 
@@ -33,7 +36,6 @@ struct Row {
   HoverZoneKind after;
 };
 
-using Op = DrawCall;
 const Row kRows[] = {
     {1, hzNone, false, Event::moveShift, false, std::nullopt,
      {{Op::ShowShiftKey, Arg::yes}, {Op::SetLetterCase, Arg::notCaps}, {Op::SetSymbolLayer, Arg::yes}}, hzShift},
@@ -78,14 +80,22 @@ bool value(Arg a, bool shift, bool caps) {
   return false;
 }
 
-void send(Keyboard& k, Event e) {
-  Modifiers& m = k.modifiers;
+void send(Modifiers& m, Picture& p, Event e) {
   switch (e) {
-    case Event::moveShift: m.LabelRightShiftMouseMove(k.picture); break;
-    case Event::releaseShift: m.LabelRightShiftMouseUp(k.picture); break;
-    case Event::moveCaps: m.LabelCapsMouseMove(k.picture); break;
-    case Event::releaseCaps: m.LabelCapsMouseUp(k.picture); break;
-    case Event::moveOther: m.FormMouseMove(k.picture); break;
+    case Event::moveShift: m.LabelRightShiftMouseMove(p); break;
+    case Event::releaseShift: m.LabelRightShiftMouseUp(p); break;
+    case Event::moveCaps: m.LabelCapsMouseMove(p); break;
+    case Event::releaseCaps: m.LabelCapsMouseUp(p); break;
+    case Event::moveOther: m.FormMouseMove(p); break;
+  }
+}
+
+void draw(Picture& p, Op op, bool arg) {
+  switch (op) {
+    case Op::ShowShiftKey: Modifiers::ShowShiftKey(p, arg); break;
+    case Op::ShowCapsKey: Modifiers::ShowCapsKey(p, arg); break;
+    case Op::SetLetterCase: SetLetterCase(p, arg); break;
+    case Op::SetSymbolLayer: SetSymbolLayer(p, arg); break;
   }
 }
 
@@ -107,31 +117,47 @@ void forEveryCase(Fn fn) {
     }
 }
 
-// A created keyboard with the latches and zone of a case.
-Keyboard inState(HoverZoneKind zone, bool shift, bool caps) {
-  Keyboard k;
-  k.initialise();
-  k.modifiers.FShiftOn = shift;
-  k.modifiers.FCapsOn = caps;
-  k.modifiers.HoverZone = zone;
-  return k;
+// Latches and zone of a case, over a picture as window creation leaves it.
+Modifiers inState(HoverZoneKind zone, bool shift, bool caps) {
+  Modifiers m;
+  m.FShiftOn = shift;
+  m.FCapsOn = caps;
+  m.HoverZone = zone;
+  return m;
 }
 
+// The looks of the two keys and the layer, each drawn the given way.
+Picture drawnAs(bool shiftDown, bool capsDown, bool upper, bool shifted) {
+  Picture p = test::pictureIn(upper, shifted);
+  Modifiers::ShowShiftKey(p, shiftDown);
+  Modifiers::ShowCapsKey(p, capsDown);
+  return p;
+}
+
+// Each row's calls, applied in order, must leave the picture the handler
+// leaves. Every call sets a look to one of two values, so from a start and
+// from its inverse each call the row makes changes something in one of them:
+// a missing, extra or wrong call, or two in the wrong order, shows.
 TEST(Transitions, EveryRowOfTheTable) {
   forEveryCase([](const Row& row, HoverZoneKind zone, bool shift, bool caps) {
-    Keyboard k = inState(zone, shift, caps);
-    std::vector<DrawCall> trace;
-    k.modifiers.trace = &trace;
-    send(k, row.event);
-
     const bool shiftAfter = shift != (row.event == Event::releaseShift);
     const bool capsAfter = caps != (row.event == Event::releaseCaps);
-    std::vector<DrawCall> expected;
-    for (const Call& c : row.calls) expected.push_back({c.op, value(c.arg, shiftAfter, capsAfter)});
-    EXPECT_EQ(trace, expected);
-    EXPECT_EQ(k.modifiers.FShiftOn, shiftAfter);
-    EXPECT_EQ(k.modifiers.FCapsOn, capsAfter);
-    EXPECT_EQ(k.modifiers.HoverZone, row.after);
+    for (bool inverse : {false, true}) {
+      SCOPED_TRACE(inverse ? "from the inverse start" : "from the start");
+      Modifiers m = inState(zone, shift, caps);
+      const Picture start = drawnAs(shift != inverse, caps != inverse, (shift != caps) != inverse, shift != inverse);
+      Picture expected = start;
+      for (const Call& c : row.calls) draw(expected, c.op, value(c.arg, shiftAfter, capsAfter));
+      Picture actual = start;
+      send(m, actual, row.event);
+
+      EXPECT_EQ(test::changedElements(expected, actual), std::vector<std::size_t>{});
+      for (std::size_t i = 0; i < kPictureElementCount; ++i)
+        EXPECT_EQ(expected[i].hint, actual[i].hint) << expected[i].name();
+      EXPECT_EQ(m.FShiftOn, shiftAfter);
+      EXPECT_EQ(m.FCapsOn, capsAfter);
+      EXPECT_EQ(m.HoverZone, row.after);
+    }
   });
 }
 
@@ -150,29 +176,27 @@ struct Coverage {
   friend bool operator==(const Coverage& a, const Coverage& b) { return a.covered == b.covered; }
 };
 
-// Draws the picture that the state stands for, as the handlers would have left it.
-void drawState(Keyboard& k, HoverZoneKind zone, bool shift, bool caps) {
+// The picture that the state stands for, as the handlers would have left it.
+Picture stateDrawn(HoverZoneKind zone, bool shift, bool caps) {
   const bool shiftPreview = zone == hzShift && !shift;
   const bool capsPreview = zone == hzCaps && !caps;
-  Modifiers::ShowShiftKey(k.picture, shift || shiftPreview);
-  Modifiers::ShowCapsKey(k.picture, caps || capsPreview);
-  SetSymbolLayer(k.picture, shift || shiftPreview);
-  SetLetterCase(k.picture, shiftPreview ? !caps : capsPreview ? !shift : shift != caps);
+  return drawnAs(shift || shiftPreview, caps || capsPreview,
+                 shiftPreview ? !caps : capsPreview ? !shift : shift != caps, shift || shiftPreview);
 }
 
 TEST(Transitions, EachRowRepaintsExactlyTheBoxesItChanged) {
   forEveryCase([](const Row& row, HoverZoneKind zone, bool shift, bool caps) {
-    Keyboard k = inState(zone, shift, caps);
-    drawState(k, zone, shift, caps);
-    k.picture.clearDirty();
-    const Picture before = k.picture;
-    send(k, row.event);
+    Modifiers m = inState(zone, shift, caps);
+    Picture p = stateDrawn(zone, shift, caps);
+    p.clearDirty();
+    const Picture before = p;
+    send(m, p, row.event);
 
     Coverage changed, repainted;
     for (std::size_t i = 0; i < kPictureElementCount; ++i) {
-      if (test::drawnDiffers(before[i], k.picture[i])) changed.add(before[i].bounds());
+      if (test::drawnDiffers(before[i], p[i])) changed.add(before[i].bounds());
     }
-    for (const Rect& r : k.picture.dirty()) repainted.add(r);
+    for (const Rect& r : p.dirty()) repainted.add(r);
     EXPECT_TRUE(repainted == changed);
     EXPECT_EQ(repainted.count == 0, changed.count == 0);
     EXPECT_LT(repainted.count, kPictureArea.width * kPictureArea.height);
@@ -180,19 +204,17 @@ TEST(Transitions, EachRowRepaintsExactlyTheBoxesItChanged) {
 }
 
 TEST(Transitions, TheModifierKeyLooks) {
-  Keyboard k;
-  k.initialise();
-  const Picture& p = k.picture;
-  Modifiers::ShowShiftKey(k.picture, true);
-  Modifiers::ShowCapsKey(k.picture, true);
+  Picture p = test::pictureIn(false, false);
+  Modifiers::ShowShiftKey(p, true);
+  Modifiers::ShowCapsKey(p, true);
   for (const char* cap : {"ShapeLeftShift", "ShapeRightShift", "ShapeCaps"})
     EXPECT_EQ(p.find(cap)->colour, clGray) << cap;
   for (const char* label : {"LabelLeftShift", "LabelRightShift", "LabelCaps"}) {
     EXPECT_EQ(p.find(label)->colour, clGray) << label;
     EXPECT_EQ(p.find(label)->fontColour, clWhite) << label;
   }
-  Modifiers::ShowShiftKey(k.picture, false);
-  Modifiers::ShowCapsKey(k.picture, false);
+  Modifiers::ShowShiftKey(p, false);
+  Modifiers::ShowCapsKey(p, false);
   for (const char* label : {"LabelLeftShift", "LabelRightShift", "LabelCaps"}) {
     EXPECT_EQ(p.find(label)->colour, clSilver) << label;
     EXPECT_EQ(p.find(label)->fontColour, clBlack) << label << ": black, not the window-text colour";

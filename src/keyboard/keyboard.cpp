@@ -1,4 +1,4 @@
-#include "modifiers/keyboard.h"
+#include "keyboard/keyboard.h"
 
 #include "picture/descriptions.h"
 #include "picture/layers.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core_support.h"
-#include "modifiers/keyboard.h"
+#include "keyboard/keyboard.h"
 #include "picture/descriptions.h"
 #include "picture/layers.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core_support.h"
-#include "modifiers/keyboard.h"
+#include "keyboard/keyboard.h"
 
 namespace dovetta {
 namespace {

@@ -1,0 +1,190 @@
+#include "io/output_file.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace dovetta::io {
+namespace {
+
+QString reason(int error) { return QString::fromStdString(std::generic_category().message(error)); }
+
+// The umask, without setting it: umask() can only be read by changing it,
+// which would race with files other threads create meanwhile.
+mode_t currentUmask() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly)) {
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+      if (!line.startsWith("Umask:")) continue;
+      bool ok = false;
+      const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+      if (ok) return static_cast<mode_t>(value);
+    }
+  }
+  const mode_t old = ::umask(022);
+  ::umask(old);
+  return old;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The file as it is on disk equals `expected`.
+bool readsBack(int fd, const QByteArray& expected) {
+  QByteArray buffer(std::min<qsizetype>(expected.size() + 1, 1 << 20), Qt::Uninitialized);
+  qsizetype at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer.data(), static_cast<std::size_t>(buffer.size()), at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return at == expected.size();
+    if (at + n > expected.size() || std::memcmp(buffer.constData(), expected.constData() + at, static_cast<std::size_t>(n)) != 0)
+      return false;
+    at += n;
+  }
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() { discard(); }
+
+QString OutputFile::failed(int error) {
+  discard();
+  return QStringLiteral("%1: %2").arg(path_, reason(error));
+}
+
+void OutputFile::discard() {
+  if (ownFd_ && fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ownFd_ = false;
+  if (!temporary_.isEmpty()) ::unlink(temporary_.constData());
+  temporary_.clear();
+}
+
+QString OutputFile::open(const QString& path) {
+  discard();
+  path_ = path;
+  target_.clear();
+  written_ = 0;
+  if (path == u"-") {
+    fd_ = STDOUT_FILENO;
+    return {};
+  }
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::stat(name.constData(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("%1: is a directory").arg(path);
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+      // Written into as the shell's > would; a FIFO waits here for its reader.
+      do fd_ = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      while (fd_ < 0 && errno == EINTR);
+      if (fd_ < 0) return failed(errno);
+      ownFd_ = true;
+      return {};
+    }
+    if (!S_ISREG(st.st_mode)) return QStringLiteral("%1: is not a regular file").arg(path);
+    // Through a symbolic link, the file it names is replaced, not the link.
+    char* real = ::realpath(name.constData(), nullptr);
+    if (!real) return failed(errno);
+    target_ = real;
+    std::free(real);
+    mode_ = st.st_mode & 07777;
+  } else {
+    if (errno != ENOENT) return failed(errno);
+    struct stat link {};
+    if (::lstat(name.constData(), &link) == 0) return QStringLiteral("%1: is a symbolic link to nothing").arg(path);
+    target_ = name;
+    mode_ = 0666 & ~currentUmask();
+  }
+
+  const qsizetype slash = target_.lastIndexOf('/');
+  const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target_.left(slash);
+  const QByteArray base = target_.mid(slash + 1);
+  // Readable by the owner alone until whole; the final mode comes at finish().
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QByteArray candidate = folder + "/." + base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    do fd_ = ::open(candidate.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ >= 0) {
+      ownFd_ = true;
+      temporary_ = candidate;
+      return {};
+    }
+    if (errno != EEXIST) return failed(errno);
+  }
+  return failed(EEXIST);
+}
+
+QString OutputFile::write(const char* data, std::size_t size) {
+  if (fd_ < 0) return QStringLiteral("%1: not open").arg(path_);
+  if (!writeAll(fd_, data, size)) return failed(errno);
+  written_ += size;
+  return {};
+}
+
+QString OutputFile::finish(const QByteArray* expected) {
+  if (fd_ < 0) return QStringLiteral("%1: not open").arg(path_);
+  if (temporary_.isEmpty()) {
+    // A stream or device: its writes were checked; a close can still fail
+    // (a full disk behind a device, a network file system).
+    const bool closed = !ownFd_ || ::close(fd_) == 0;
+    const int error = errno;
+    fd_ = -1;
+    ownFd_ = false;
+    return closed ? QString() : QStringLiteral("%1: %2").arg(path_, reason(error));
+  }
+  struct stat st {};
+  if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0) return failed(errno);
+  if (::fstat(fd_, &st) != 0) return failed(errno);
+  if (static_cast<std::size_t>(st.st_size) != written_) return failed(EIO);
+  if (expected && !readsBack(fd_, *expected)) return failed(EIO);
+  const int fd = fd_;
+  fd_ = -1;
+  ownFd_ = false;
+  if (::close(fd) != 0) return failed(errno);
+  if (::rename(temporary_.constData(), target_.constData()) != 0) return failed(errno);
+  temporary_.clear();
+  return {};
+}
+
+QString writeOutputFile(const QString& path, const QByteArray& bytes) {
+  OutputFile out;
+  if (QString error = out.open(path); !error.isEmpty()) return error;
+  if (QString error = out.write(bytes); !error.isEmpty()) return error;
+  return out.finish(&bytes);
+}
+
+std::optional<FileId> regularFileId(const QString& path) {
+  struct stat st {};
+  const int result = path == u"-" ? ::fstat(STDIN_FILENO, &st) : ::stat(QFile::encodeName(path).constData(), &st);
+  if (result != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+bool sameFile(const QString& a, const QString& b) {
+  const auto x = regularFileId(a);
+  return x && x == regularFileId(b);
+}
+
+}  // namespace dovetta::io

@@ -1,0 +1,80 @@
+#pragma once
+// Writing a program's output where a user names it, as safely as the target
+// allows.
+//
+// A regular file, or a name not there yet, gets an atomic write: a temporary
+// file beside it, every write checked, synced to disk and read back, then
+// renamed over the target, so that the target holds either its old bytes or
+// all the new ones. A FIFO or a character device (/dev/null, /dev/stdout, a
+// terminal) is opened and written into, as a shell redirection does, and is
+// never replaced. A directory, a block device or a socket is refused. A
+// symbolic link is followed: the file it points at is what gets replaced.
+//
+// A new file gets the permissions `cp` gives, 0666 less the umask; a file
+// written over keeps its mode.
+//
+// Every function that can fail returns an error line "PATH: reason", with
+// the system's reason where there is one ("No space left on device"), or an
+// empty string on success.
+
+#include <cstddef>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+namespace dovetta::io {
+
+QString writeOutputFile(const QString& path, const QByteArray& bytes);
+
+// The same rules for an output written piece by piece, with "-" for
+// standard output. Nothing is in place before finish(); an output dropped
+// unfinished (by discard() or the destructor) leaves a regular target as it
+// was. A FIFO or device has seen the bytes written so far.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  QString open(const QString& path);
+  QString write(const char* data, std::size_t size);
+  QString write(const QByteArray& bytes) { return write(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
+  QString finish() { return finish(nullptr); }
+  void discard();
+  // Whether finish() would rename a file over the target (false for a
+  // stream or device, which has seen the bytes already).
+  bool replacesFile() const { return !temporary_.isEmpty(); }
+
+ private:
+  friend QString writeOutputFile(const QString& path, const QByteArray& bytes);
+  // With `expected`, the file is read back and compared before the rename.
+  QString finish(const QByteArray* expected);
+  QString failed(int error);
+
+  QString path_;          // as given, for messages
+  QByteArray target_;     // what the rename goes over; empty for a stream
+  QByteArray temporary_;  // the file beside it
+  int fd_ = -1;
+  bool ownFd_ = false;  // false for standard output
+  unsigned mode_ = 0;   // of the finished file
+  std::size_t written_ = 0;
+};
+
+// A file's identity: its device and inode.
+struct FileId {
+  unsigned long long device;
+  unsigned long long inode;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// Of the file the path names, through symbolic links; "-" is standard input.
+// Only regular files count, so that two names of one terminal or pipe are
+// no clash.
+std::optional<FileId> regularFileId(const QString& path);
+
+// Whether both paths name one regular file, by device and inode.
+bool sameFile(const QString& a, const QString& b);
+
+}  // namespace dovetta::io
