@@ -1,5 +1,10 @@
 #include "app/picture_accessible.h"
 
+#include <utility>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
 #include "app/picture_widget.h"
 #include "picture/descriptions.h"
 
@@ -35,7 +40,7 @@ constexpr KeyName kKeyNames[] = {
 };
 static_assert(std::size(kKeyNames) == 61, "every cap but the legend");
 
-class KeyAccessible : public QAccessibleInterface {
+class KeyAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
   KeyAccessible(const PictureAccessible* parent, AccessibleKey key) : parent_(parent), key_(key) {}
 
@@ -68,17 +73,39 @@ class KeyAccessible : public QAccessibleInterface {
     return isModifier() ? QAccessible::Button : QAccessible::StaticText;
   }
 
+  // Checked is latched: a key drawn down under a mere preview is not.
   QAccessible::State state() const override {
     QAccessible::State s;
     if (isModifier()) {
       s.checkable = true;
-      // A modifier key drawn down is latched or previewed.
-      s.checked = parent_->picture()[key_.cap].colour == clGray;
+      s.checked = widget()->latched(kElementTable[key_.cap].group);
     }
     return s;
   }
 
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface && isModifier() ? static_cast<QAccessibleActionInterface*>(this)
+                                                                 : nullptr;
+  }
+
+  // Shift and Caps Lock toggle as a click on them does, through the same
+  // pointer handling.
+  QStringList actionNames() const override { return {toggleAction()}; }
+  void doAction(const QString& name) override {
+    if (name != toggleAction()) return;
+    const Rect& b = kElementTable[key_.cap].bounds;
+    const QPointF at(b.left + b.width / 2, b.top + b.height / 2);
+    PictureWidget* w = widget();
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
  private:
+  PictureWidget* widget() const { return static_cast<PictureWidget*>(parent_->object()); }
   bool isModifier() const { return kElementTable[key_.cap].group != Group::window; }
 
   const PictureAccessible* parent_;
@@ -106,17 +133,23 @@ QString accessibleDescription(const Picture& picture, std::size_t cap) {
   return QString::fromLatin1(text).trimmed();
 }
 
-std::vector<int> changedDescriptions(std::vector<std::string_view>& told, const Picture& picture) {
+AccessibilityNews::News AccessibilityNews::since(const Picture& picture, bool shiftOn, bool capsOn) {
   const auto& keys = accessibleKeys();
-  const bool first = told.empty();
-  told.resize(keys.size());
-  std::vector<int> changed;
+  const bool first = told_.empty();
+  told_.resize(keys.size());
+  News news;
+  const bool shiftChanged = std::exchange(shiftOn_, shiftOn) != shiftOn;
+  const bool capsChanged = std::exchange(capsOn_, capsOn) != capsOn;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const std::string_view now = longPart(picture[keys[i].cap].hint);
-    if (!first && told[i] != now) changed.push_back(static_cast<int>(i));
-    told[i] = now;
+    const int key = static_cast<int>(i);
+    if (!first && told_[i] != now) news.texts.push_back(key);
+    told_[i] = now;
+    const Group group = kElementTable[keys[i].cap].group;
+    if ((group == Group::shift && shiftChanged) || (group == Group::caps && capsChanged))
+      news.latches.push_back(key);
   }
-  return changed;
+  return news;
 }
 
 PictureAccessible::PictureAccessible(PictureWidget* widget)

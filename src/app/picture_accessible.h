@@ -38,10 +38,23 @@ class PictureAccessible : public QAccessibleWidget {
   mutable std::vector<QAccessible::Id> children_;  // registered lazily
 };
 
-// Keeps what was last told of each key and returns the keys (indexes into
-// accessibleKeys()) whose description has changed since. The first call
+// Keeps what assistive technology was last told of each key, and says what
+// has changed since: the keys (indexes into accessibleKeys()) whose texts
+// changed, and the modifier keys whose latch went on or off. The first look
 // only takes note.
-std::vector<int> changedDescriptions(std::vector<std::string_view>& told, const Picture& picture);
+class AccessibilityNews {
+ public:
+  struct News {
+    std::vector<int> texts;
+    std::vector<int> latches;
+    bool empty() const { return texts.empty() && latches.empty(); }
+  };
+  News since(const Picture& picture, bool shiftOn, bool capsOn);
+
+ private:
+  std::vector<std::string_view> told_;  // by key
+  bool shiftOn_ = false, capsOn_ = false;
+};
 
 // Installs the factory that gives PictureWidget its interface.
 void installPictureAccessibility();

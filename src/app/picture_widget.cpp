@@ -8,8 +8,8 @@
 
 namespace dovetta {
 
-PictureWidget::PictureWidget(Picture& picture, QWidget* parent)
-    : QWidget(parent), picture_(picture) {
+PictureWidget::PictureWidget(Keyboard& keyboard, QWidget* parent)
+    : QWidget(parent), keyboard_(keyboard) {
   setObjectName(QStringLiteral("Picture"));
   setFixedSize(kPictureArea.width, kPictureArea.height);
   setMouseTracking(true);
@@ -17,13 +17,28 @@ PictureWidget::PictureWidget(Picture& picture, QWidget* parent)
   installPictureAccessibility();
 }
 
-void PictureWidget::notifyDescriptions() {
+bool PictureWidget::latched(Group group) const {
+  return (group == Group::shift && keyboard_.modifiers.FShiftOn) ||
+         (group == Group::caps && keyboard_.modifiers.FCapsOn);
+}
+
+void PictureWidget::notifyAccessibility() {
   if (!QAccessible::isActive()) return;  // nobody is listening
-  const std::vector<int> changed = changedDescriptions(told_, picture_);
-  if (changed.empty()) return;
+  const AccessibilityNews::News news =
+      news_.since(picture(), keyboard_.modifiers.FShiftOn, keyboard_.modifiers.FCapsOn);
+  if (news.empty()) return;
   QAccessibleInterface* self = QAccessible::queryAccessibleInterface(this);
-  for (int key : changed) {
-    QAccessibleEvent event(self->child(key), QAccessible::DescriptionChanged);
+  // A reader that shows a key by its name as well reads both again.
+  for (int key : news.texts) {
+    for (QAccessible::Event type : {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+      QAccessibleEvent event(self->child(key), type);
+      QAccessible::updateAccessibility(&event);
+    }
+  }
+  for (int key : news.latches) {
+    QAccessible::State state;
+    state.checked = true;
+    QAccessibleStateChangeEvent event(self->child(key), state);
     QAccessible::updateAccessibility(&event);
   }
 }
@@ -31,15 +46,15 @@ void PictureWidget::notifyDescriptions() {
 QSize PictureWidget::sizeHint() const { return {kPictureArea.width, kPictureArea.height}; }
 
 void PictureWidget::repaintMarked() {
-  if (picture_.dirty().empty()) return;
-  const QRegion region = painter_.markedRegion(picture_);
-  picture_.clearDirty();
+  if (keyboard_.picture.dirty().empty()) return;
+  const QRegion region = painter_.markedRegion(keyboard_.picture);
+  keyboard_.picture.clearDirty();
   update(region);
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  painter_.paint(painter, picture_, event->region(), palette());
+  painter_.paint(painter, keyboard_.picture, event->region(), palette());
 }
 
 }  // namespace dovetta

@@ -2,26 +2,27 @@
 // The 303x146 picture area of the main window. It draws what the picture
 // holds and nothing else; its pointer events are handled by the window.
 
-#include <string_view>
-#include <vector>
-
 #include <QWidget>
 
+#include "app/picture_accessible.h"
+#include "keyboard/keyboard.h"
 #include "render/painter.h"
-#include "picture/picture.h"
 
 namespace dovetta {
 
 class PictureWidget : public QWidget {
   Q_OBJECT
  public:
-  PictureWidget(Picture& picture, QWidget* parent);
+  PictureWidget(Keyboard& keyboard, QWidget* parent);
 
   QSize sizeHint() const override;
-  const Picture& picture() const { return picture_; }
+  const Picture& picture() const { return keyboard_.picture; }
+  // Whether the latch of a modifier key's group is on; a preview is no latch.
+  bool latched(Group group) const;
 
-  // Tells assistive technology which keys' descriptions the last event changed.
-  void notifyDescriptions();
+  // Tells assistive technology which keys' texts and which latches the last
+  // event changed.
+  void notifyAccessibility();
 
   // Repaints the boxes that the picture has marked since the last call.
   void repaintMarked();
@@ -30,9 +31,9 @@ class PictureWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  Picture& picture_;
+  Keyboard& keyboard_;
   PicturePainter painter_;
-  std::vector<std::string_view> told_;  // the descriptions last told, by key
+  AccessibilityNews news_;
 };
 
 }  // namespace dovetta

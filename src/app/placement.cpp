@@ -56,11 +56,11 @@ QSize frameToTest(QSize client, std::optional<QMargins> knownMargins) {
 }
 
 QPoint KeptPosition::toStore(QPoint now, qreal scale) const {
-  if (scale <= 0 || std::floor(scale) == scale) return now;
   // One screen pixel, in the table's pixels, and at least one of those.
-  const int rounding = std::max(1, static_cast<int>(std::ceil(1 / scale)));
-  const QPoint off = now - restored_;
-  return std::abs(off.x()) <= rounding && std::abs(off.y()) <= rounding ? restored_ : now;
+  const bool whole = scale <= 0 || std::floor(scale) == scale;
+  const int rounding = whole ? 0 : std::max(1, static_cast<int>(std::ceil(1 / scale)));
+  const QPoint off = now - placed_;
+  return std::abs(off.x()) <= rounding && std::abs(off.y()) <= rounding ? read_ : now;
 }
 
 QPoint reachablePosition(QPoint stored, QSize frame) {

@@ -37,19 +37,26 @@ QPoint reachablePosition(QPoint stored, QSize frame);
 // known, allow for the largest decoration a window manager draws.
 QSize frameToTest(QSize client, std::optional<QMargins> knownMargins);
 
-// What a close stores. At a fractional scale Qt rounds between the table's
-// pixels and the screen's, and reports a window placed at the restored
-// position a pixel away from it, so each close without a move would shift
-// it. A position no further from the restored one than that rounding is
-// taken for the restored one itself; at a whole scale nothing is rounded.
+// What a close stores. A window that has not moved since it was placed
+// stores the values read at the start, also where it was placed elsewhere
+// because they left it on no screen: a run with a monitor unplugged keeps
+// the place for the next run with it. A moved window stores where it went.
+//
+// At a fractional scale Qt rounds between the table's pixels and the
+// screen's, and reports a window placed at the restored position a pixel
+// away from it, so each close without a move would shift it. A position no
+// further from where the window was placed than that rounding is taken for
+// no move; at a whole scale nothing is rounded.
 class KeptPosition {
  public:
-  void restored(QPoint p) { restored_ = p; }
-  QPoint restored() const { return restored_; }
+  // The values read; the window is placed there unless placed() says otherwise.
+  void read(QPoint p) { read_ = placed_ = p; }
+  void placed(QPoint p) { placed_ = p; }
+  QPoint placed() const { return placed_; }
   QPoint toStore(QPoint now, qreal scale) const;
 
  private:
-  QPoint restored_;
+  QPoint read_, placed_;
 };
 
 }  // namespace dovetta

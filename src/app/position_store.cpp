@@ -1,21 +1,23 @@
 #include "app/position_store.h"
 #include "app/settings_values.h"
 
+#include <cerrno>
+#include <csignal>
 #include <limits>
 #include <memory>
 #include <random>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <csignal>
-#endif
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMetaType>
 #include <QRegularExpression>
 #include <QSettings>
@@ -61,36 +63,133 @@ bool notAFile(const QString& path) {
   return info.exists() && !info.isFile();
 }
 
-// A lock file left behind by an owner that is gone: one that names no owner
-// (empty, or unreadable), or a process of this host that has ended. Qt waits
-// 30 seconds before it calls such a lock stale.
-bool ownerGone(QLockFile& lock, const QString& path) {
-  qint64 pid = 0;
-  QString host, application;
-  if (!lock.getLockInfo(&pid, &host, &application)) {
-    // A lock being made this very moment names nobody yet.
-    const QFileInfo info(path);
-    return info.lastModified().msecsTo(QDateTime::currentDateTime()) > 500;
+// A descriptor that is closed however the function that opened it ends.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  if (host != QSysInfo::machineHostName()) return false;  // no telling from here
-#ifdef Q_OS_UNIX
-  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-#else
-  return false;
-#endif
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Opens a path that lstat finds a regular file, or that is absent where
+// create is set, without following a link and without waiting on a FIFO
+// swapped in meanwhile. Gives -1 for anything else.
+int openRegular(const QByteArray& path, bool create) {
+  struct stat before {};
+  if (::lstat(path.constData(), &before) == 0) {
+    if (!S_ISREG(before.st_mode)) return -1;
+  } else if (errno != ENOENT || !create) {
+    return -1;
+  }
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
+  const int fd = ::open(path.constData(), flags, 0600);
+  if (fd < 0) return -1;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
-// Takes a lock file within the deadline, removing one whose owner is gone.
-// Where it cannot be taken, gives nothing back.
-std::unique_ptr<QLockFile> takeLock(const QString& path, const QDeadlineTimer& deadline) {
-  auto lock = std::make_unique<QLockFile>(path);
-  std::minstd_rand jitter(static_cast<unsigned>(QCoreApplication::applicationPid()));
+std::minstd_rand& jitter() {
+  static std::minstd_rand random(static_cast<unsigned>(QCoreApplication::applicationPid()));
+  return random;
+}
+
+void pause() { QThread::msleep(1 + jitter()() % 4); }
+
+// Orders the copies of this program that close at once, so that each one's
+// write, read-back and restore run alone: an flock on a file that is never
+// removed. The kernel lets go of it when its holder ends, however it ends,
+// so no owner is guessed from the file and no live guard is ever taken away.
+// A guard path that is no regular file (a FIFO, a device, a link, a folder)
+// is not used, and a guard still held by another at the deadline is not
+// waited for: the write then goes on under QSettings' lock alone.
+class WriterGuard {
+ public:
+  WriterGuard(const QString& path, const QDeadlineTimer& deadline) : fd_(openRegular(QFile::encodeName(path), true)) {
+    if (fd_.get() < 0) return;
+    for (;;) {
+      if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
+        held_ = true;
+        return;
+      }
+      if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) return;
+      pause();
+    }
+  }
+  bool held() const { return held_; }
+  int descriptor() const { return fd_.get(); }
+
+ private:
+  Descriptor fd_;  // closing it releases the lock
+  bool held_ = false;
+};
+
+GuardProbe guardProbe = nullptr;
+
+// Whether the QLockFile at fd, on which no flock is held, was left by an
+// owner that is gone: one of this host whose process has ended, or one that
+// names nobody and was not made a moment ago (QLockFile writes its owner
+// just after making the file). An owner on another host shares no flock
+// with us over a network file system; its lock is never taken for stale.
+bool ownerGone(int fd, const QString& path) {
+  char buffer[512];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  const QList<QByteArray> lines = QByteArray(buffer, got > 0 ? got : 0).split('\n');
+  bool numeric = false;
+  const qint64 pid = lines.value(0).toLongLong(&numeric);
+  if (!numeric || pid <= 0) return QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime()) > 500;
+  const QByteArray host = lines.value(2);
+  if (!host.isEmpty() && host != QSysInfo::machineHostName().toUtf8()) return false;
+  if (pid == QCoreApplication::applicationPid()) return true;  // a reused number: we hold none now
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+enum class LockState { absent, held, notAFile };
+
+// One look at QSettings' lock file. A live QLockFile holds an flock on it,
+// and so does anyone who removes a stale one (Qt itself, and we): only the
+// one holding it may remove the file, and only while the path still names
+// the file it holds.
+LockState lookAtLock(const QString& name) {
+  const QByteArray path = QFile::encodeName(name);
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0) return errno == ENOENT ? LockState::absent : LockState::notAFile;
+  if (!S_ISREG(st.st_mode)) return LockState::notAFile;
+  const Descriptor fd(openRegular(path, false));
+  struct stat opened {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !sameFile(st, opened)) return LockState::held;  // look again
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !ownerGone(fd.get(), name)) return LockState::held;
+  struct stat now {};
+  if (::lstat(path.constData(), &now) == 0 && sameFile(now, opened)) ::unlink(path.constData());
+  return LockState::held;  // look again
+}
+
+// QSettings takes <file>.lock with a QLockFile, which waits for ever while
+// the lock is held, blocks in open() on a FIFO and reads a link to
+// /dev/zero without end. Before it does, the path must be absent, within
+// the deadline: a lock whose owner is gone is removed, a live one never,
+// and a path that is no regular file is left as it is.
+bool lockFree(const QString& path, const QDeadlineTimer& deadline) {
   for (;;) {
-    if (lock->tryLock(0)) return lock;
-    if (lock->error() != QLockFile::LockFailedError) return nullptr;  // no room, or no right, to make it
-    if (ownerGone(*lock, path) && !QFile::remove(path) && QFileInfo(path).exists()) return nullptr;
-    if (deadline.hasExpired()) return nullptr;
-    QThread::msleep(2 + jitter() % 6);
+    switch (lookAtLock(path)) {
+      case LockState::absent: return true;
+      case LockState::notAFile: return false;
+      case LockState::held: break;
+    }
+    if (deadline.hasExpired()) return false;
+    pause();
   }
 }
 
@@ -158,13 +257,10 @@ void writePosition(int left, int top) {
   }
   // Copies of this program wait for each other at the guard, polling every
   // few milliseconds: QSettings' own lock backs off from 100 ms, doubling,
-  // so copies closing at once would queue for seconds. Without the guard
-  // (held past the deadline, or a folder in its place) the write goes on
-  // under QSettings' lock alone. That lock waits for ever, so it is probed
-  // first: where it cannot be taken, nothing is written.
+  // so copies closing at once would queue for seconds.
   const QDeadlineTimer deadline(800);
-  const auto guard = takeLock(path + QStringLiteral(".writer"), deadline);
-  if (!takeLock(path + QStringLiteral(".lock"), deadline)) throw failed;  // released again at once
+  const WriterGuard guard(path + QStringLiteral(".writer"), deadline);
+  if (!lockFree(path + QStringLiteral(".lock"), deadline)) throw failed;
   {
     const auto settings = openSettings();
     settings->setValue(kLeft, left);
@@ -183,7 +279,10 @@ void writePosition(int left, int top) {
     if (!existed) QFile::remove(path);
     throw failed;
   }
+  if (guardProbe && guard.held()) guardProbe(guard.descriptor());
 }
+
+void setGuardProbe(GuardProbe probe) { guardProbe = probe; }
 
 ReadFault integerFrom(const QVariant& stored, int& value) {
   switch (stored.typeId()) {

@@ -4,8 +4,8 @@
 // HKEY_CURRENT_USER\Software\Marnholt\Dovetta\StartUp, through the Win32
 // API (position_store_win.cpp); elsewhere the file
 // $XDG_CONFIG_HOME/Marnholt/Dovetta.conf, section [StartUp], through
-// QSettings (position_store.cpp). No Qt here: the Windows store is built
-// and tested without it.
+// QSettings (position_store.cpp, built where POSIX is). No Qt here: the
+// Windows store is built and tested without it.
 
 #include <cstddef>
 #include <optional>
@@ -43,6 +43,13 @@ void writePositionAt(const std::wstring& keyPath, int left, int top);
 // never mix their values. Throws StoreError "Failed to set data for 'Left'"
 // when they could not be stored.
 void writePosition(int left, int top);
+
+#ifndef _WIN32
+// For tests: runs at the end of a write, while the guard that orders
+// writing copies of the program is held, with the guard's descriptor.
+using GuardProbe = void (*)(int guardDescriptor);
+void setGuardProbe(GuardProbe probe);
+#endif
 
 // On Windows, reading a value as an integer, by its registry type and the
 // size of its data in bytes: only a REG_DWORD is an integer, and a value

@@ -1,7 +1,10 @@
 #include "convert/spionic.h"
 
 #include <array>
-#include <optional>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "convert/unicode.h"
@@ -12,185 +15,382 @@ namespace {
 
 using font::FontCode;
 using font::Kind;
+using font::kFontCodes;
 
-using font::fontCode;
+// What an ASCII byte is to the converter. Bytes from 0x80 on are characters
+// the font has no glyph for.
+enum class Class : std::uint8_t { other, small, capital, letter, mark, carrier, sign, blank, newline };
 
-bool isMark(char32_t c) {
-  const FontCode* f = fontCode(c);
-  return f && f->kind == Kind::mark;
+struct Code {
+  Class kind = Class::other;
+  std::uint8_t length = 0;  // of bytes: the UTF-8 of a letter or sign
+  std::uint8_t letter = 0;  // a letter's row in the composition table
+  std::uint16_t marks = 0;  // a mark key's marks
+  char bytes[4] = {};
+};
+
+constexpr std::array<Code, 128> kCodes = [] {
+  std::array<Code, 128> t{};
+  for (char c : {'\t', '\r', '\n'}) {
+    Code& code = t[static_cast<unsigned char>(c)];
+    code.kind = c == '\n' ? Class::newline : Class::blank;
+    code.length = 1;
+    code.bytes[0] = c;
+  }
+  std::uint8_t letters = 0;
+  for (const FontCode& f : kFontCodes) {
+    Code& code = t[static_cast<unsigned char>(f.code)];
+    switch (f.kind) {
+      case Kind::letter:
+        code.kind = f.code >= 'a' && f.code <= 'z'   ? Class::small
+                    : f.code >= 'A' && f.code <= 'Z' ? Class::capital
+                                                     : Class::letter;
+        code.letter = letters++;
+        break;
+      case Kind::mark: code.kind = Class::mark; break;
+      case Kind::carrier: code.kind = Class::carrier; break;
+      case Kind::punctuation: code.kind = f.code == ' ' ? Class::blank : Class::sign; break;
+    }
+    code.marks = f.marks;
+    if (f.kind != Kind::mark) {
+      code.length = static_cast<std::uint8_t>(f.unicode.size());
+      for (std::size_t i = 0; i < f.unicode.size(); ++i) code.bytes[i] = f.unicode[i];
+    }
+  }
+  return t;
+}();
+
+constexpr std::size_t kLetterCount = [] {
+  std::size_t n = 0;
+  for (const FontCode& f : kFontCodes) n += f.kind == Kind::letter;
+  return n;
+}();
+static_assert(
+    [] {
+      for (const FontCode& f : kFontCodes)
+        if (f.kind != Kind::mark && f.unicode.size() > 4) return false;
+      return true;
+    }(),
+    "a letter or sign is one character");
+
+constexpr std::uint16_t kOverstrikes =
+    font::kDotBelow | font::kMacron | font::kOverline | font::kDieresis | font::kIotaSubscript;
+constexpr std::size_t kMarkSets = 1 << 10;
+
+// The most one letter, sign or run of marks writes: a letter of three bytes
+// with nine marks left over (21), and a no-break space for a 7 after them.
+constexpr std::size_t kMostPerStep = 32;
+
+inline bool is(Class kind, const char* p, const char* end) {
+  return p < end && static_cast<unsigned char>(*p) < 0x80 && kCodes[static_cast<unsigned char>(*p)].kind == kind;
 }
-bool isSmallLetter(char32_t c) { return c >= 'a' && c <= 'z'; }
-bool isCapital(char32_t c) { return c >= 'A' && c <= 'Z'; }
-
-// The letter of each letter key, decoded once.
-const std::array<char32_t, 128>& letters() {
-  static const std::array<char32_t, 128> table = [] {
-    std::array<char32_t, 128> t{};
-    for (const FontCode& f : font::fontCodes())
-      if (f.kind == Kind::letter) t[static_cast<unsigned char>(f.code)] = unicode::decodeUtf8(f.unicode).value().front();
-    return t;
-  }();
-  return table;
-}
-
-char32_t letterOf(char32_t c) { return letters()[c]; }
 
 // The combining marks of a set, in the order they follow a letter.
-struct Combining {
-  std::array<char32_t, 10> marks{};
-  std::size_t count = 0;
-  std::u32string_view view() const { return {marks.data(), count}; }
-};
-Combining combining(std::uint16_t set) {
-  Combining out;
+std::u32string combining(std::uint16_t set) {
+  std::u32string out;
   for (const font::MarkOrder& m : font::markOrder())
-    if (set & m.mark) out.marks[out.count++] = m.combining;
+    if (set & m.mark) out.push_back(m.combining);
   return out;
 }
 
+// A letter with a set of marks, composed, in UTF-8.
+struct Composed {
+  std::uint8_t length = 0;
+  char bytes[23] = {};
+};
+
+// The compositions of one letter with every set of marks, worked out when
+// the letter first comes with marks. Conversions on several threads share
+// them: each row is filled once, under its once_flag, and read only after.
+struct CompositionRow {
+  std::atomic<bool> ready{false};
+  std::once_flag once;
+  std::array<Composed, kMarkSets> forms{};
+};
+std::array<CompositionRow, kLetterCount> gCompositions;
+
+const Composed& composed(const Code& letter, std::uint16_t marks) {
+  CompositionRow& row = gCompositions[letter.letter];
+  if (!row.ready.load(std::memory_order_acquire)) {
+    std::call_once(row.once, [&] {
+      const char32_t base = unicode::decodeUtf8({letter.bytes, letter.length}).value().front();
+      std::string text;
+      for (std::size_t set = 0; set < kMarkSets; ++set) {
+        text.clear();
+        unicode::appendComposedGreek(text, base, combining(static_cast<std::uint16_t>(set)));
+        Composed& c = row.forms[set];
+        c.length = static_cast<std::uint8_t>(text.size());
+        std::memcpy(c.bytes, text.data(), text.size());
+      }
+      row.ready.store(true, std::memory_order_release);
+    });
+  }
+  return row.forms[marks];
+}
+
 // Marks that stand alone, as Unicode writes them after normalisation: the
-// spacing forms where there are any, else the marks on a no-break space.
-std::u32string spacing(std::uint16_t marks) {
-  using namespace font;
-  struct Form {
-    std::uint16_t marks;
-    char32_t spacing;
-  };
-  static constexpr Form kForms[] = {
-      {kSmooth, U'\u1FBF'},           {kRough, U'\u1FFE'},
-      {kSmooth | kAcute, U'\u1FCE'},  {kSmooth | kGrave, U'\u1FCD'},
-      {kRough | kAcute, U'\u1FDE'},   {kRough | kGrave, U'\u1FDD'},
-      {kSmooth | kCircumflex, U'\u1FCF'}, {kRough | kCircumflex, U'\u1FDF'},
-      {kDieresis | kAcute, U'\u0385'}, {kDieresis | kGrave, U'\u1FED'},
-      {kDieresis | kCircumflex, U'\u1FC1'},
-      {kAcute, U'\u00B4'},            {kGrave, U'\u0060'},
-      {kCircumflex, U'\u1FC0'},       {kDieresis, U'\u00A8'},
-      {kIotaSubscript, U'\u037A'},    {kMacron, U'\u00AF'},
-      {kOverline, U'\u203E'},
-  };
-  for (const Form& f : kForms)
-    if (f.marks == marks) return std::u32string(1, f.spacing);
-  return U"\u00A0" + std::u32string(combining(marks).view());
+// spacing form that the stand-ins draw for the key that gives just these
+// marks, where there is one, else the marks on a no-break space. A mark
+// drawn across its letter is drawn alone as another sign, so it has none.
+std::string spacing(std::uint16_t marks) {
+  std::string out;
+  for (const FontCode& f : kFontCodes) {
+    if (f.kind != Kind::mark || f.marks != marks || f.place == font::Place::across) continue;
+    const std::u32string drawn = unicode::decodeUtf8(f.drawn).value();
+    for (char32_t c : drawn) unicode::appendUtf8(out, unicode::composedForm(c));
+    return out;
+  }
+  out = "\u00A0";
+  for (char32_t c : combining(marks)) unicode::appendUtf8(out, c);
+  return out;
 }
 
 class Converter {
  public:
-  Converter(std::u32string_view in, bool pieces) : in_(in), pieces_(pieces) {}
+  // `trusted`: the bytes are known to be UTF-8, as those encoded from code
+  // points are; otherwise a byte that is not stops the run.
+  Converter(std::string_view in, Converted& out, bool pieces, bool trusted)
+      : begin_(in.data()), p_(in.data()), end_(in.data() + in.size()), lineStart_(in.data()),
+        out_(out), pieces_(pieces), trusted_(trusted) {
+    counted_ = begin_;
+  }
 
-  Converted run() {
-    result_.text.reserve(in_.size() * 2);
-    for (i_ = 0; i_ < in_.size();) step();
-    flush();
-    return std::move(result_);
+  // False where the bytes turned out not to be UTF-8.
+  bool run() {
+    out_.text.clear();
+    out_.warnings.clear();
+    out_.warningCount = 0;
+    out_.pieces.clear();
+    // Greek takes two bytes a letter: room for twice the input, and more
+    // only for text of many three-byte signs.
+    out_.text.resize(2 * static_cast<std::size_t>(end_ - begin_) + kMostPerStep);
+    w_ = out_.text.data();
+    while (p_ < end_) {
+      if (static_cast<std::size_t>(out_.text.data() + out_.text.size() - w_) < kMostPerStep) grow();
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c >= 0x80) {
+        if (!other()) return false;
+        continue;
+      }
+      const Code& code = kCodes[c];
+      switch (code.kind) {
+        case Class::small:
+        case Class::capital: letter(code); break;
+        case Class::sign:
+        case Class::letter: sign(code); break;
+        case Class::blank: sign(code); break;
+        case Class::newline:
+          sign(code);
+          ++line_;
+          lineStart_ = p_;
+          break;
+        case Class::mark: markRun(p_, p_); break;
+        case Class::carrier:
+          if (is(Class::mark, p_ + 1, end_)) {
+            markRun(p_, p_ + 1);
+          } else {
+            sign(code);
+          }
+          break;
+        case Class::other:
+          warn(p_, "a character the font has no glyph for, passed on as it is");
+          piece(p_);
+          *w_++ = static_cast<char>(c);
+          ++p_;
+          break;
+      }
+    }
+    out_.text.resize(static_cast<std::size_t>(w_ - out_.text.data()));
+    return true;
   }
 
  private:
-  void step() {
-    const char32_t c = in_[i_];
-    const FontCode* f = fontCode(c);
-    if (f && f->kind == Kind::mark) return markRun();
-    if (c == '7' && i_ + 1 < in_.size() && isMark(in_[i_ + 1])) {
-      advance();  // a carrier: the run after it decides what becomes of it
-      return markRun(true);
-    }
-    flush();
-    if (f && f->kind == Kind::letter) {
-      // A capital takes the marks typed before it.
-      pending_ = Letter{letterOf(c), isSmallLetter(c), isCapital(c), std::exchange(forward_, 0)};
-      pendingAt_ = i_;
-    } else if (f) {
-      piece(i_);
-      result_.text += f->unicode;
-    } else {
-      if (c != '\n' && c != '\r' && c != '\t') warn(line_, column_, "a character the font has no glyph for, passed on as it is");
-      piece(i_);
-      unicode::appendUtf8(result_.text, c);
-    }
-    advance();
+  void grow() {
+    const std::size_t written = static_cast<std::size_t>(w_ - out_.text.data());
+    out_.text.resize(2 * out_.text.size());
+    w_ = out_.text.data() + written;
   }
 
-  // A run of mark keys from the current position.
-  void markRun(bool afterCarrier = false) {
-    const int line = line_, column = afterCarrier ? column_ - 1 : column_;
-    const std::size_t start = afterCarrier ? i_ - 1 : i_;
-    const bool rightAfterLetter = !afterCarrier && pending_ && pendingAt_ + 1 == i_;
+  void put(const char* bytes, std::size_t length) {
+    std::memcpy(w_, bytes, length);
+    w_ += length;
+  }
+  void put(const std::string& s) { put(s.data(), s.size()); }
+
+  void sign(const Code& code) {
+    piece(p_);
+    // A whole word of four bytes at once: there is always room for it.
+    std::memcpy(w_, code.bytes, 4);
+    w_ += code.length;
+    ++p_;
+  }
+
+  // A small letter or a capital, with the marks after it that are its own.
+  void letter(const Code& code) {
+    const char* const at = p_++;
+    std::uint16_t marks = std::exchange(forward_, 0);
+    if (is(Class::mark, p_, end_)) {
+      const Run run = scan();
+      const char* const capital = capitalAfter();
+      std::uint16_t back = run.marks;
+      if (code.kind == Class::capital && capital) {
+        back &= kOverstrikes;
+        forward_ = run.marks & ~kOverstrikes;
+      }
+      marks |= back;
+      emitLetter(at, code, marks);
+      if (run.twice) warn(run.twice, "a mark typed twice, kept once");
+      if (forward_) carrierBefore(capital);
+      return;
+    }
+    emitLetter(at, code, marks);
+  }
+
+  void emitLetter(const char* at, const Code& code, std::uint16_t marks) {
+    piece(at);
+    if (marks == 0) {
+      std::memcpy(w_, code.bytes, 4);
+      w_ += code.length;
+      return;
+    }
+    const Composed& c = composed(code, marks);
+    put(c.bytes, c.length);
+  }
+
+  // A run of marks with no letter right before it, at `marksAt`, where
+  // `start` is the 7 typed before it or the run itself.
+  void markRun(const char* start, const char* marksAt) {
+    p_ = marksAt;
+    const Run run = scan();
+    const char* const capital = capitalAfter();
+    if (!capital) {
+      // The 7 before the run carried marks that stand alone; they take its place.
+      piece(start);
+      put(spacing(run.marks));
+      warn(start, "marks that belong to no letter, written as standing alone");
+      if (run.twice) warn(run.twice, "a mark typed twice, kept once");
+      return;
+    }
+    if (run.twice) warn(run.twice, "a mark typed twice, kept once");
+    forward_ = run.marks;
+    if (start != marksAt) keepOrDropCarrier(start);
+    carrierBefore(capital);
+  }
+
+  // The 7 between a run of marks and the capital they go to, if any.
+  void carrierBefore(const char* capital) {
+    if (p_ == capital) return;
+    keepOrDropCarrier(p_);
+    p_ = capital;
+  }
+
+  // A 7 typed to carry marks: typed after a blank, or at the start of a
+  // line, it was there only for the marks; anywhere else the reader saw a
+  // space.
+  void keepOrDropCarrier(const char* seven) {
+    const char* q = seven;
+    while (q > begin_ && is(Class::mark, q - 1, end_)) --q;
+    const bool afterBlank = q == begin_ || is(Class::blank, q - 1, end_) || is(Class::newline, q - 1, end_);
+    if (!afterBlank) {
+      piece(seven);
+      put("\u00A0", 2);
+    }
+  }
+
+  struct Run {
     std::uint16_t marks = 0;
-    while (i_ < in_.size() && isMark(in_[i_])) {
-      marks |= fontCode(in_[i_])->marks;
-      advance();
-    }
-    if (rightAfterLetter && pending_->small) {
-      pending_->marks |= marks;
-      return;
-    }
-    // To the capital after, over a 7 typed between.
-    std::size_t next = i_;
-    if (next + 1 < in_.size() && in_[next] == '7' && isCapital(in_[next + 1])) ++next;
-    if (next < in_.size() && isCapital(in_[next])) {
-      while (i_ < next) advance();
-      forward_ = marks;
-      return;
-    }
-    if (rightAfterLetter && pending_->capital) {
-      pending_->marks |= marks;
-      return;
-    }
-    flush();
-    piece(start);
-    result_.text += unicode::encodeUtf8(spacing(marks));
-    warn(line, column, "marks that belong to no letter, written as standing alone");
-  }
-
-  void flush() {
-    if (!pending_) return;
-    const Letter l = *pending_;
-    pending_.reset();
-    piece(pendingAt_);
-    if (l.marks == 0) return unicode::appendUtf8(result_.text, l.letter);
-    unicode::appendComposedGreek(result_.text, l.letter, combining(l.marks).view());
-  }
-
-  void piece(std::size_t source) {
-    if (pieces_) result_.pieces.push_back({source, result_.text.size()});
-  }
-
-  void advance() {
-    if (in_[i_] == '\n') {
-      ++line_;
-      column_ = 1;
-    } else {
-      ++column_;
-    }
-    ++i_;
-  }
-
-  void warn(int line, int column, const char* what) { result_.warnings.push_back({line, column, what}); }
-
-  struct Letter {
-    char32_t letter;
-    bool small, capital;
-    std::uint16_t marks;
+    const char* twice = nullptr;  // the first key that gave a mark again
   };
+  Run scan() {
+    Run run;
+    while (is(Class::mark, p_, end_)) {
+      const std::uint16_t m = kCodes[static_cast<unsigned char>(*p_)].marks;
+      if ((run.marks & m) && !run.twice) run.twice = p_;
+      run.marks |= m;
+      ++p_;
+    }
+    return run;
+  }
 
-  std::u32string_view in_;
-  bool pieces_;
-  std::size_t i_ = 0;
-  int line_ = 1, column_ = 1;
-  std::optional<Letter> pending_;
-  std::size_t pendingAt_ = 0;
-  std::uint16_t forward_ = 0;  // marks waiting for the capital that comes next
-  Converted result_;
+  // The capital right after the run, over a 7 typed between, or nullptr.
+  const char* capitalAfter() const {
+    if (is(Class::capital, p_, end_)) return p_;
+    if (is(Class::carrier, p_, end_) && is(Class::capital, p_ + 1, end_)) return p_ + 1;
+    return nullptr;
+  }
+
+  // A character from 0x80 on passes through, with a warning.
+  bool other() {
+    const std::size_t length = trusted_ ? sequenceLength() : unicode::utf8SequenceLength(p_, end_);
+    if (length == 0) return false;
+    warn(p_, "a character the font has no glyph for, passed on as it is");
+    piece(p_);
+    put(p_, length);
+    p_ += length;
+    return true;
+  }
+  std::size_t sequenceLength() const {
+    const auto b = static_cast<unsigned char>(*p_);
+    const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    return std::min(n, static_cast<std::size_t>(end_ - p_));
+  }
+
+  void piece(const char* at) {
+    if (pieces_) out_.pieces.push_back({characterIndex(at), static_cast<std::size_t>(w_ - out_.text.data())});
+  }
+
+  // Characters are counted only where a position is asked for, from the
+  // last one asked for.
+  std::size_t characterIndex(const char* at) {
+    if (at < counted_) counted_ = begin_, characters_ = 0;
+    for (; counted_ < at; ++counted_) characters_ += (static_cast<unsigned char>(*counted_) & 0xC0) != 0x80;
+    return characters_;
+  }
+
+  void warn(const char* at, const char* what) {
+    if (out_.warningCount++ >= kKeptWarnings) return;
+    if (columnAt_ < lineStart_ || at < columnAt_) columnAt_ = lineStart_, column_ = 1;
+    for (; columnAt_ < at; ++columnAt_) column_ += (static_cast<unsigned char>(*columnAt_) & 0xC0) != 0x80;
+    out_.warnings.push_back({line_, column_, what});
+  }
+
+  const char* const begin_;
+  const char* p_;
+  const char* const end_;
+  const char* lineStart_;
+  Converted& out_;
+  const bool pieces_;
+  const bool trusted_;
+  char* w_ = nullptr;
+  int line_ = 1;
+  const char* columnAt_ = nullptr;  // where column_ was counted to
+  int column_ = 1;
+  const char* counted_ = nullptr;  // where characters_ was counted to
+  std::size_t characters_ = 0;
+  std::uint16_t forward_ = 0;  // marks for the capital that comes next
 };
 
 }  // namespace
 
-Converted fromSpionic(std::u32string_view text, bool pieces) { return Converter(text, pieces).run(); }
+Converted fromSpionic(std::u32string_view text, bool pieces) {
+  Converted out;
+  const std::string bytes = unicode::encodeUtf8(text);
+  Converter(bytes, out, pieces, true).run();
+  return out;
+}
+
+void fromSpionicBytes(std::string_view bytes, Converted& into) {
+  into.readAsWindows1252 = false;
+  if (Converter(bytes, into, false, false).run()) return;
+  const std::string utf8 = unicode::windows1252ToUtf8(bytes);
+  Converter(utf8, into, false, true).run();
+  into.readAsWindows1252 = true;
+}
 
 Converted fromSpionicBytes(std::string_view bytes) {
-  if (const auto text = unicode::decodeUtf8(bytes)) return fromSpionic(*text);
-  Converted c = fromSpionic(unicode::decodeWindows1252(bytes));
-  c.readAsWindows1252 = true;
-  return c;
+  Converted out;
+  fromSpionicBytes(bytes, out);
+  return out;
 }
 
 }  // namespace dovetta::convert

@@ -1,15 +1,26 @@
 #pragma once
 // SPIonic-encoded text into Unicode polytonic Greek, by the font's map.
 //
-// Letters become Greek letters and signs their Unicode signs. A run of mark
-// keys, in any order, attaches to a letter: to the small letter right
-// before it; otherwise to the capital right after it, where a 7 typed to
-// carry the marks is dropped; otherwise to the capital right before it.
-// The marks follow the letter as macron, dieresis, breathing, accent, iota
-// subscript, composed to normalisation form C. A run that attaches to
-// nothing becomes the spacing form of its marks. Nothing is dropped: a
-// character the font has no glyph for passes through.
+// Letters become Greek letters and signs their Unicode signs, as
+// normalisation form C writes them (";" is U+003B, ":" U+00B7). A run of
+// mark keys, in any order, attaches to a letter by the kind of each mark:
+// - the dot below, macron, overline, dieresis and iota subscript are
+//   overstrikes, drawn over the letter right before them, small or capital;
+//   with no letter there, they go to the capital right after them;
+// - breathings and accents go to the small letter right before them;
+//   otherwise to the capital right after them; otherwise to the capital
+//   right before them.
+// So a run that mixes both kinds between two capitals splits: overstrikes
+// back, breathings and accents forward. A 7 typed to carry marks to a
+// capital is dropped where it stands after a blank or at the start of a
+// line; elsewhere it stays the no-break space it is. The marks follow the
+// letter as macron, dieresis, breathing, accent, iota subscript, composed
+// to normalisation form C. A run that attaches to nothing becomes the
+// spacing form of its marks. Nothing is dropped: a character the font has
+// no glyph for passes through. No rule reaches across a line end, so text
+// cut at line ends converts piece by piece as it does whole.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +41,14 @@ struct Piece {
   std::size_t offset;
 };
 
+// How many warnings a conversion keeps, the first ones; warningCount
+// counts them all, so that a file of junk costs no memory for them.
+inline constexpr std::size_t kKeptWarnings = 20;
+
 struct Converted {
   std::string text;  // UTF-8
-  std::vector<Warning> warnings;
+  std::vector<Warning> warnings;   // the first kKeptWarnings
+  std::size_t warningCount = 0;    // all of them
   bool readAsWindows1252 = false;  // the bytes were no valid UTF-8
   std::vector<Piece> pieces;       // in order, where asked for
 };
@@ -43,5 +59,9 @@ Converted fromSpionic(std::u32string_view text, bool pieces = false);
 
 // From bytes: UTF-8, or Windows-1252 where they are not valid UTF-8.
 Converted fromSpionicBytes(std::string_view bytes);
+
+// The same into a result whose buffers are reused from call to call, for
+// converting a stream chunk by chunk.
+void fromSpionicBytes(std::string_view bytes, Converted& into);
 
 }  // namespace dovetta::convert

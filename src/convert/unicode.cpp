@@ -10,17 +10,14 @@ namespace {
 struct Composition {
   char32_t first, second, composite;
 };
-struct CombiningClass {
-  char32_t mark;
-  int ccc;
+struct Singleton {
+  char32_t from, to;
 };
 #include "convert/greek_composition.inc"
 
-int combiningClass(char32_t c) {
-  for (const CombiningClass& m : kCombiningClasses)
-    if (m.mark == c) return m.ccc;
-  return 0;
-}
+// Every mark the font gives is in this block; outside it the converter
+// only passes characters through, uncomposed.
+int combiningClass(char32_t c) { return c >= 0x300 && c < 0x370 ? kCombiningClasses[c - 0x300] : 0; }
 
 std::optional<char32_t> composed(char32_t first, char32_t second) {
   const auto less = [](const Composition& c, std::pair<char32_t, char32_t> key) {
@@ -41,36 +38,46 @@ constexpr std::array<char32_t, 32> kWindows1252High = {
 
 }  // namespace
 
+std::size_t utf8SequenceLength(const char* at, const char* end) {
+  const auto b0 = static_cast<unsigned char>(*at);
+  std::size_t length = 0;
+  char32_t c = 0, least = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    length = 2, c = b0 & 0x1F, least = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    length = 3, c = b0 & 0x0F, least = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    length = 4, c = b0 & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(end - at) < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto b = static_cast<unsigned char>(at[k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return length;
+}
+
 std::optional<std::u32string> decodeUtf8(std::string_view bytes) {
   std::u32string out;
   out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
+  const char* const end = bytes.data() + bytes.size();
+  for (const char* p = bytes.data(); p < end;) {
+    const auto b0 = static_cast<unsigned char>(*p);
     if (b0 < 0x80) {
       out.push_back(b0);
-      ++i;
+      ++p;
       continue;
     }
-    int length = 0;
-    char32_t c = 0, least = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-      length = 2, c = b0 & 0x1F, least = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-      length = 3, c = b0 & 0x0F, least = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-      length = 4, c = b0 & 0x07, least = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (i + static_cast<std::size_t>(length) > bytes.size()) return std::nullopt;
-    for (int k = 1; k < length; ++k) {
-      const auto b = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
-      if ((b & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (b & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    const std::size_t length = utf8SequenceLength(p, end);
+    if (length == 0) return std::nullopt;
+    char32_t c = b0 & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(p[k]) & 0x3F);
     out.push_back(c);
-    i += static_cast<std::size_t>(length);
+    p += length;
   }
   return out;
 }
@@ -81,6 +88,16 @@ std::u32string decodeWindows1252(std::string_view bytes) {
   for (char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
     out.push_back(b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : b);
+  }
+  return out;
+}
+
+std::string windows1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    appendUtf8(out, b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : b);
   }
   return out;
 }
@@ -140,6 +157,12 @@ void appendComposedGreek(std::string& out, char32_t letter, std::u32string_view 
   appendUtf8(out, letter);
   for (std::size_t i = 0; i < leftCount; ++i) appendUtf8(out, left[i]);
   for (std::size_t i = n; i < marks.size(); ++i) appendUtf8(out, marks[i]);
+}
+
+char32_t composedForm(char32_t c) {
+  for (const Singleton& s : kSingletons)
+    if (s.from == c) return s.to;
+  return c;
 }
 
 }  // namespace dovetta::unicode

@@ -8,13 +8,18 @@
 
 namespace dovetta::unicode {
 
-// The code points of valid UTF-8 (overlong forms, surrogates and values
-// past U+10FFFF are invalid), or nothing.
+// The length of the valid UTF-8 sequence that starts at a byte of 0x80 or
+// more, or 0 where it is not valid (overlong forms, surrogates and values
+// past U+10FFFF are invalid).
+std::size_t utf8SequenceLength(const char* at, const char* end);
+
+// The code points of valid UTF-8, or nothing.
 std::optional<std::u32string> decodeUtf8(std::string_view bytes);
 
 // Windows-1252, the code page of the 8-bit files SPIonic text comes from.
 // The five bytes it leaves undefined keep their values, as C1 controls.
 std::u32string decodeWindows1252(std::string_view bytes);
+std::string windows1252ToUtf8(std::string_view bytes);
 
 void appendUtf8(std::string& out, char32_t c);
 std::string encodeUtf8(std::u32string_view text);
@@ -24,5 +29,10 @@ std::string encodeUtf8(std::u32string_view text);
 // compositions that give Greek letters are known; that is all the converter
 // makes.
 void appendComposedGreek(std::string& out, char32_t letter, std::u32string_view marks);
+
+// The character that normalisation form C writes for a Greek one that
+// Unicode keeps only as a canonical copy of another (U+1FFD OXIA is U+00B4);
+// any other character is itself.
+char32_t composedForm(char32_t c);
 
 }  // namespace dovetta::unicode

@@ -5,109 +5,6 @@
 namespace dovetta::font {
 namespace {
 
-constexpr Kind L = Kind::letter;
-constexpr Kind P = Kind::punctuation;
-constexpr Width N = Width::narrow;
-constexpr Width W = Width::wide;
-constexpr Width X = Width::none;
-
-// The combining marks.
-#define SMOOTH "\u0313"
-#define ROUGH "\u0314"
-#define ACUTE "\u0301"
-#define GRAVE "\u0300"
-#define CIRCUMFLEX "\u0342"
-#define DIERESIS "\u0308"
-
-// The marks drawn alone, in their spacing forms, so that the parts of a
-// breathing with an accent stand side by side rather than stacked.
-#define PSILI "\u1FBF"
-#define DASIA "\u1FFE"
-#define OXIA "\u1FFD"
-#define VARIA "\u1FEF"
-#define PERISPOMENI "\u1FC0"
-#define DIAERESIS "\u00A8"
-#define MACRON "\u00AF"
-
-constexpr FontCode mark(std::string_view name, char code, std::string_view combining, std::uint16_t marks,
-                        Width width, std::string_view drawn, Place place = Place::middle) {
-  return {code, Kind::mark, combining, marks, width, drawn, place, name};
-}
-
-constexpr std::array kCodes = {
-    // Letters, after the font's keyboard map: s stays sigma at the end of a
-    // word; j is the final sigma.
-    FontCode{'a', L, "\u03B1"}, FontCode{'b', L, "\u03B2"}, FontCode{'g', L, "\u03B3"},
-    FontCode{'d', L, "\u03B4"}, FontCode{'e', L, "\u03B5"}, FontCode{'z', L, "\u03B6"},
-    FontCode{'h', L, "\u03B7"}, FontCode{'q', L, "\u03B8"}, FontCode{'i', L, "\u03B9"},
-    FontCode{'k', L, "\u03BA"}, FontCode{'l', L, "\u03BB"}, FontCode{'m', L, "\u03BC"},
-    FontCode{'n', L, "\u03BD"}, FontCode{'c', L, "\u03BE"}, FontCode{'o', L, "\u03BF"},
-    FontCode{'p', L, "\u03C0"}, FontCode{'r', L, "\u03C1"}, FontCode{'s', L, "\u03C3"},
-    FontCode{'j', L, "\u03C2"}, FontCode{'t', L, "\u03C4"}, FontCode{'u', L, "\u03C5"},
-    FontCode{'f', L, "\u03C6"}, FontCode{'x', L, "\u03C7"}, FontCode{'y', L, "\u03C8"},
-    FontCode{'w', L, "\u03C9"}, FontCode{'v', L, "\u03DD"},  // digamma
-    FontCode{'A', L, "\u0391"}, FontCode{'B', L, "\u0392"}, FontCode{'G', L, "\u0393"},
-    FontCode{'D', L, "\u0394"}, FontCode{'E', L, "\u0395"}, FontCode{'Z', L, "\u0396"},
-    FontCode{'H', L, "\u0397"}, FontCode{'Q', L, "\u0398"}, FontCode{'I', L, "\u0399"},
-    FontCode{'K', L, "\u039A"}, FontCode{'L', L, "\u039B"}, FontCode{'M', L, "\u039C"},
-    FontCode{'N', L, "\u039D"}, FontCode{'C', L, "\u039E"}, FontCode{'O', L, "\u039F"},
-    FontCode{'P', L, "\u03A0"}, FontCode{'R', L, "\u03A1"}, FontCode{'S', L, "\u03A3"},
-    FontCode{'J', L, "\u03D8"},  // qoppa
-    FontCode{'T', L, "\u03A4"}, FontCode{'U', L, "\u03A5"}, FontCode{'F', L, "\u03A6"},
-    FontCode{'X', L, "\u03A7"}, FontCode{'Y', L, "\u03A8"}, FontCode{'W', L, "\u03A9"},
-    FontCode{'V', L, "\u03DC"},  // digamma
-    FontCode{'`', L, "\u03E1"},  // sampi
-
-    // Breathings and accents, the narrow form unshifted and the wide one
-    // shifted, as the key descriptions name them.
-    mark("smooth breathing + acute", '1', SMOOTH ACUTE, kSmooth | kAcute, N, "\u1FCE"),
-    mark("smooth breathing + acute", '!', SMOOTH ACUTE, kSmooth | kAcute, W, "\u1FCE"),
-    mark("smooth breathing + grave", '2', SMOOTH GRAVE, kSmooth | kGrave, N, "\u1FCD"),
-    mark("smooth breathing + grave", '@', SMOOTH GRAVE, kSmooth | kGrave, W, "\u1FCD"),
-    mark("rough breathing + acute", '3', ROUGH ACUTE, kRough | kAcute, N, "\u1FDE"),
-    mark("rough breathing + acute", '#', ROUGH ACUTE, kRough | kAcute, W, "\u1FDE"),
-    mark("rough breathing + grave", '4', ROUGH GRAVE, kRough | kGrave, N, "\u1FDD"),
-    mark("rough breathing + grave", '$', ROUGH GRAVE, kRough | kGrave, W, "\u1FDD"),
-    mark("dieresis+acute", '5', DIERESIS ACUTE, kDieresis | kAcute, N, "\u1FEE"),
-    mark("dieresis+acute", '%', DIERESIS ACUTE, kDieresis | kAcute, W, "\u1FEE"),
-    mark("dieresis+grave", '6', DIERESIS GRAVE, kDieresis | kGrave, N, "\u1FED"),
-    mark("dieresis+grave", '^', DIERESIS GRAVE, kDieresis | kGrave, W, "\u1FED"),
-    mark("acute", '&', ACUTE, kAcute, W, OXIA),
-    // The overline for nomina sacra, drawn as a macron stretched across:
-    // the fonts' own overlines are hairlines.
-    mark("overstrike for nomina sacra", '8', "\u0305", kOverline, X, MACRON, Place::across),
-    mark("rough breathing", '9', ROUGH, kRough, N, DASIA),
-    mark("rough breathing", '(', ROUGH, kRough, W, DASIA),
-    mark("smooth breathing", '0', SMOOTH, kSmooth, N, PSILI),
-    mark("smooth breathing", ')', SMOOTH, kSmooth, W, PSILI),
-    mark("grave", '_', GRAVE, kGrave, W, VARIA),
-    mark("circumflex", '=', CIRCUMFLEX, kCircumflex, N, PERISPOMENI),
-    mark("circumflex", '~', CIRCUMFLEX, kCircumflex, W, PERISPOMENI),
-    mark("dieresis", '+', DIERESIS, kDieresis, N, DIAERESIS),
-    mark("rough breathing + circumflex", '[', ROUGH CIRCUMFLEX, kRough | kCircumflex, N, "\u1FDF"),
-    mark("dieresis", '{', DIERESIS, kDieresis, W, DIAERESIS),
-    mark("smooth breathing + circumflex", ']', SMOOTH CIRCUMFLEX, kSmooth | kCircumflex, N, "\u1FCF"),
-    mark("smooth breathing + circumflex", '}', SMOOTH CIRCUMFLEX, kSmooth | kCircumflex, W, "\u1FCF"),
-    mark("grave", '\\', GRAVE, kGrave, N, VARIA),
-    mark("iota subscript", '|', "\u0345", kIotaSubscript, X, "\u037A", Place::low),  // drawn as ypogegrammeni
-    mark("dieresis", '"', DIERESIS, kDieresis, W, DIAERESIS),
-    mark("macron", '<', "\u0304", kMacron, N, MACRON),
-    mark("macron", '>', "\u0304", kMacron, W, MACRON),
-    mark("acute", '/', ACUTE, kAcute, N, OXIA),
-    // No spacing form: drawn on a no-break space.
-    mark("sub-linear dot", '?', "\u0323", kDotBelow, X, "\u00A0\u0323", Place::low),
-
-    // Punctuation and the no-break space.
-    FontCode{'7', Kind::carrier, "\u00A0"},
-    FontCode{';', P, "\u037E"},  // the Greek question mark
-    FontCode{':', P, "\u0387"},  // the raised dot
-    FontCode{'\'', P, "\u2019"}, // elision
-    FontCode{'-', P, "\u2014"},  // the dash the font draws
-    FontCode{',', P, ","},
-    FontCode{'.', P, "."},
-    FontCode{' ', P, " "},
-};
-
 constexpr MarkOrder kMarkOrder[] = {
     {kMacron, U'\u0304'},     {kDieresis, U'\u0308'}, {kSmooth, U'\u0313'}, {kRough, U'\u0314'},
     {kAcute, U'\u0301'},      {kGrave, U'\u0300'},    {kCircumflex, U'\u0342'},
@@ -117,13 +14,30 @@ constexpr MarkOrder kMarkOrder[] = {
 // Indexed by code for a lookup in constant time.
 constexpr std::array<const FontCode*, 128> kByCode = [] {
   std::array<const FontCode*, 128> by{};
-  for (const FontCode& c : kCodes) by[static_cast<unsigned char>(c.code)] = &c;
+  for (const FontCode& c : kFontCodes) by[static_cast<unsigned char>(c.code)] = &c;
   return by;
 }();
 
+constexpr bool pairsGiveTheSameMarks() {
+  for (const auto& [narrow, wide] : kNarrowWidePairs) {
+    const FontCode &n = fontCodeRow(narrow), &w = fontCodeRow(wide);
+    if (n.kind != Kind::mark || w.kind != Kind::mark) return false;
+    if (n.width != Width::narrow || w.width != Width::wide) return false;
+    if (n.marks != w.marks || n.unicode != w.unicode || n.name != w.name || n.drawn != w.drawn) return false;
+  }
+  for (const FontCode& f : kFontCodes) {
+    if (f.width == Width::none) continue;
+    int pairs = 0;
+    for (const auto& pair : kNarrowWidePairs) pairs += (pair[0] == f.code) + (pair[1] == f.code);
+    if (pairs != 1) return false;
+  }
+  return true;
+}
+static_assert(pairsGiveTheSameMarks(), "the two keys of a narrow/wide pair disagree");
+
 }  // namespace
 
-std::span<const FontCode> fontCodes() { return kCodes; }
+std::span<const FontCode> fontCodes() { return kFontCodes; }
 
 const FontCode* fontCode(char32_t c) { return c < 128 ? kByCode[c] : nullptr; }
 

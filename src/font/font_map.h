@@ -3,6 +3,7 @@
 // mark or punctuation it gives, as Unicode. The stand-in glyphs, the chart
 // and the converter all read this one table.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -50,8 +51,156 @@ struct FontCode {
   std::string_view name = {};   // a mark's name, as its key's description gives it
 };
 
+namespace detail {
+
+constexpr Kind L = Kind::letter;
+constexpr Kind P = Kind::punctuation;
+constexpr Width N = Width::narrow;
+constexpr Width W = Width::wide;
+constexpr Width X = Width::none;
+
+// The combining marks.
+#define SMOOTH "\u0313"
+#define ROUGH "\u0314"
+#define ACUTE "\u0301"
+#define GRAVE "\u0300"
+#define CIRCUMFLEX "\u0342"
+#define DIERESIS "\u0308"
+
+// The marks drawn alone, in their spacing forms, so that the parts of a
+// breathing with an accent stand side by side rather than stacked.
+#define PSILI "\u1FBF"
+#define DASIA "\u1FFE"
+#define OXIA "\u1FFD"
+#define VARIA "\u1FEF"
+#define PERISPOMENI "\u1FC0"
+#define DIAERESIS "\u00A8"
+#define MACRON "\u00AF"
+
+constexpr FontCode mark(std::string_view name, char code, std::string_view combining, std::uint16_t marks,
+                        Width width, std::string_view drawn, Place place = Place::middle) {
+  return {code, Kind::mark, combining, marks, width, drawn, place, name};
+}
+
+}  // namespace detail
+
 // Every code the font draws, in the order of the keyboard.
+inline constexpr std::array kFontCodes = [] {
+  using namespace detail;
+  return std::array{
+    // Letters, after the font's keyboard map: s stays sigma at the end of a
+    // word; j is the final sigma.
+    FontCode{'a', L, "\u03B1"}, FontCode{'b', L, "\u03B2"}, FontCode{'g', L, "\u03B3"},
+    FontCode{'d', L, "\u03B4"}, FontCode{'e', L, "\u03B5"}, FontCode{'z', L, "\u03B6"},
+    FontCode{'h', L, "\u03B7"}, FontCode{'q', L, "\u03B8"}, FontCode{'i', L, "\u03B9"},
+    FontCode{'k', L, "\u03BA"}, FontCode{'l', L, "\u03BB"}, FontCode{'m', L, "\u03BC"},
+    FontCode{'n', L, "\u03BD"}, FontCode{'c', L, "\u03BE"}, FontCode{'o', L, "\u03BF"},
+    FontCode{'p', L, "\u03C0"}, FontCode{'r', L, "\u03C1"}, FontCode{'s', L, "\u03C3"},
+    FontCode{'j', L, "\u03C2"}, FontCode{'t', L, "\u03C4"}, FontCode{'u', L, "\u03C5"},
+    FontCode{'f', L, "\u03C6"}, FontCode{'x', L, "\u03C7"}, FontCode{'y', L, "\u03C8"},
+    FontCode{'w', L, "\u03C9"}, FontCode{'v', L, "\u03DD"},  // digamma
+    FontCode{'A', L, "\u0391"}, FontCode{'B', L, "\u0392"}, FontCode{'G', L, "\u0393"},
+    FontCode{'D', L, "\u0394"}, FontCode{'E', L, "\u0395"}, FontCode{'Z', L, "\u0396"},
+    FontCode{'H', L, "\u0397"}, FontCode{'Q', L, "\u0398"}, FontCode{'I', L, "\u0399"},
+    FontCode{'K', L, "\u039A"}, FontCode{'L', L, "\u039B"}, FontCode{'M', L, "\u039C"},
+    FontCode{'N', L, "\u039D"}, FontCode{'C', L, "\u039E"}, FontCode{'O', L, "\u039F"},
+    FontCode{'P', L, "\u03A0"}, FontCode{'R', L, "\u03A1"}, FontCode{'S', L, "\u03A3"},
+    FontCode{'J', L, "\u03D8"},  // qoppa
+    FontCode{'T', L, "\u03A4"}, FontCode{'U', L, "\u03A5"}, FontCode{'F', L, "\u03A6"},
+    FontCode{'X', L, "\u03A7"}, FontCode{'Y', L, "\u03A8"}, FontCode{'W', L, "\u03A9"},
+    FontCode{'V', L, "\u03DC"},  // digamma
+    FontCode{'`', L, "\u03E1"},  // sampi
+
+    // Breathings and accents, the narrow form unshifted and the wide one
+    // shifted, as the key descriptions name them.
+    mark("smooth breathing + acute", '1', SMOOTH ACUTE, kSmooth | kAcute, N, "\u1FCE"),
+    mark("smooth breathing + acute", '!', SMOOTH ACUTE, kSmooth | kAcute, W, "\u1FCE"),
+    mark("smooth breathing + grave", '2', SMOOTH GRAVE, kSmooth | kGrave, N, "\u1FCD"),
+    mark("smooth breathing + grave", '@', SMOOTH GRAVE, kSmooth | kGrave, W, "\u1FCD"),
+    mark("rough breathing + acute", '3', ROUGH ACUTE, kRough | kAcute, N, "\u1FDE"),
+    mark("rough breathing + acute", '#', ROUGH ACUTE, kRough | kAcute, W, "\u1FDE"),
+    mark("rough breathing + grave", '4', ROUGH GRAVE, kRough | kGrave, N, "\u1FDD"),
+    mark("rough breathing + grave", '$', ROUGH GRAVE, kRough | kGrave, W, "\u1FDD"),
+    mark("dieresis+acute", '5', DIERESIS ACUTE, kDieresis | kAcute, N, "\u1FEE"),
+    mark("dieresis+acute", '%', DIERESIS ACUTE, kDieresis | kAcute, W, "\u1FEE"),
+    mark("dieresis+grave", '6', DIERESIS GRAVE, kDieresis | kGrave, N, "\u1FED"),
+    mark("dieresis+grave", '^', DIERESIS GRAVE, kDieresis | kGrave, W, "\u1FED"),
+    mark("acute", '&', ACUTE, kAcute, W, OXIA),
+    // The overline for nomina sacra, drawn as a macron stretched across:
+    // the fonts' own overlines are hairlines.
+    mark("overstrike for nomina sacra", '8', "\u0305", kOverline, X, MACRON, Place::across),
+    mark("rough breathing", '9', ROUGH, kRough, N, DASIA),
+    mark("rough breathing", '(', ROUGH, kRough, W, DASIA),
+    mark("smooth breathing", '0', SMOOTH, kSmooth, N, PSILI),
+    mark("smooth breathing", ')', SMOOTH, kSmooth, W, PSILI),
+    mark("grave", '_', GRAVE, kGrave, W, VARIA),
+    mark("circumflex", '=', CIRCUMFLEX, kCircumflex, N, PERISPOMENI),
+    mark("circumflex", '~', CIRCUMFLEX, kCircumflex, W, PERISPOMENI),
+    mark("dieresis", '+', DIERESIS, kDieresis, N, DIAERESIS),
+    mark("rough breathing + circumflex", '[', ROUGH CIRCUMFLEX, kRough | kCircumflex, N, "\u1FDF"),
+    mark("rough breathing + circumflex", '{', ROUGH CIRCUMFLEX, kRough | kCircumflex, W, "\u1FDF"),
+    mark("smooth breathing + circumflex", ']', SMOOTH CIRCUMFLEX, kSmooth | kCircumflex, N, "\u1FCF"),
+    mark("smooth breathing + circumflex", '}', SMOOTH CIRCUMFLEX, kSmooth | kCircumflex, W, "\u1FCF"),
+    mark("grave", '\\', GRAVE, kGrave, N, VARIA),
+    mark("iota subscript", '|', "\u0345", kIotaSubscript, X, "\u037A", Place::low),  // drawn as ypogegrammeni
+    mark("dieresis", '"', DIERESIS, kDieresis, W, DIAERESIS),
+    mark("macron", '<', "\u0304", kMacron, N, MACRON),
+    mark("macron", '>', "\u0304", kMacron, W, MACRON),
+    mark("acute", '/', ACUTE, kAcute, N, OXIA),
+    // No spacing form: drawn on a no-break space.
+    mark("sub-linear dot", '?', "\u0323", kDotBelow, X, "\u00A0\u0323", Place::low),
+
+    // Punctuation and the no-break space.
+    FontCode{'7', Kind::carrier, "\u00A0"},
+    // The Greek question mark and the raised dot, as normalisation form C
+    // writes them: U+037E and U+0387 are only canonical copies of these.
+    FontCode{';', P, ";"},
+    FontCode{':', P, "\u00B7"},
+    FontCode{'\'', P, "\u2019"}, // elision
+    FontCode{'-', P, "\u2014"},  // the dash the font draws
+    FontCode{',', P, ","},
+    FontCode{'.', P, "."},
+    FontCode{' ', P, " "},
+};
+}();
+
+#undef SMOOTH
+#undef ROUGH
+#undef ACUTE
+#undef GRAVE
+#undef CIRCUMFLEX
+#undef DIERESIS
+#undef PSILI
+#undef DASIA
+#undef OXIA
+#undef VARIA
+#undef PERISPOMENI
+#undef DIAERESIS
+#undef MACRON
+
+// The narrow and wide form of each mark, as the font's keyboard map pairs
+// its keys: the two give the same marks, and every mark key that has a
+// width is in one pair.
+inline constexpr std::array<std::array<char, 2>, 15> kNarrowWidePairs = {{
+    {'1', '!'}, {'2', '@'}, {'3', '#'}, {'4', '$'}, {'5', '%'}, {'6', '^'}, {'/', '&'}, {'9', '('},
+    {'0', ')'}, {'\\', '_'}, {'=', '~'}, {'+', '"'}, {'[', '{'}, {']', '}'}, {'<', '>'},
+}};
+
+// The same table as a span.
 std::span<const FontCode> fontCodes();
+
+// For tables and checks worked out when compiling: whether the font has a
+// row for the code, and that row (asking for a row it lacks does not compile).
+constexpr bool hasFontCode(char code) {
+  for (const FontCode& f : kFontCodes)
+    if (f.code == code) return true;
+  return false;
+}
+constexpr const FontCode& fontCodeRow(char code) {
+  for (const FontCode& f : kFontCodes)
+    if (f.code == code) return f;
+  throw "the font has no such code";
+}
 
 // The code's row, or nullptr for a character the font has no glyph for.
 const FontCode* fontCode(char32_t c);

@@ -27,6 +27,8 @@ namespace dovetta::io {
 
 QString writeOutputFile(const QString& path, const QByteArray& bytes);
 
+struct Unfinished;
+
 // The same rules for an output written piece by piece, with "-" for
 // standard output. Nothing is in place before finish(); an output dropped
 // unfinished (by discard() or the destructor) leaves a regular target as it
@@ -43,6 +45,9 @@ class OutputFile {
   QString write(const QByteArray& bytes) { return write(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
   QString finish() { return finish(nullptr); }
   void discard();
+  // Whether finish() would rename a file over the target (false for a
+  // stream or device, which has seen the bytes already).
+  bool replacesFile() const { return !temporary_.isEmpty(); }
 
  private:
   friend QString writeOutputFile(const QString& path, const QByteArray& bytes);
@@ -57,7 +62,12 @@ class OutputFile {
   bool ownFd_ = false;  // false for standard output
   unsigned mode_ = 0;   // of the finished file
   std::size_t written_ = 0;
+  Unfinished* unfinished_ = nullptr;  // where a signal handler finds temporary_
 };
+
+// Removes the temporary files of outputs under way, for a handler of
+// SIGINT or SIGTERM to call before the program dies: async-signal-safe.
+void removeUnfinishedOutputs() noexcept;
 
 // A file's identity: its device and inode.
 struct FileId {

@@ -65,21 +65,69 @@ TEST_F(Accessibility, DescriptionsFollowTheLayer) {
   EXPECT_EQ(key("Q key")->role(), QAccessible::StaticText);
 }
 
-// Offscreen Qt has no accessibility bridge, so no event is ever sent here;
-// check what would be announced.
-TEST_F(Accessibility, ALayerChangeAnnouncesTheKeysItChanged) {
-  std::vector<std::string_view> told;
-  const Picture& picture = form.keyboard().picture;
-  EXPECT_TRUE(changedDescriptions(told, picture).empty()) << "the first look only takes note";
+// Offscreen Qt has no platform accessibility, and QAccessible passes no
+// event to an update handler without one; so the news the window sends
+// after each event is checked instead, event by event, as the window takes it.
+class AccessibilityNewsTest : public Accessibility {
+ protected:
+  void SetUp() override {
+    Accessibility::SetUp();
+    look();  // the first look only takes note
+  }
+  AccessibilityNews::News look() {
+    const Keyboard& k = form.keyboard();
+    return news.since(k.picture, k.modifiers.FShiftOn, k.modifiers.FCapsOn);
+  }
+  QStringList names(const std::vector<int>& keyIndexes) {
+    QStringList n;
+    for (int i : keyIndexes) n.append(keys->child(i)->text(QAccessible::Name));
+    return n;
+  }
+  AccessibilityNews news;
+};
+
+TEST_F(AccessibilityNewsTest, ALayerChangeTellsEveryKeyWhoseTextChangedAndTheLatch) {
   clickShift();
-  QStringList names;
-  for (int k : changedDescriptions(told, picture)) names.append(keys->child(k)->text(QAccessible::Name));
-  EXPECT_TRUE(names.contains("1 key"));
-  EXPECT_TRUE(names.contains("J key"));
-  EXPECT_TRUE(names.contains("Slash key"));
-  EXPECT_FALSE(names.contains("Q key"));
-  EXPECT_FALSE(names.contains("Left Shift key")) << "its text never changes";
-  EXPECT_TRUE(changedDescriptions(told, picture).empty());
+  const AccessibilityNews::News n = look();
+  const QStringList texts = names(n.texts);
+  for (const char* changed : {"1 key", "J key", "Slash key", "Comma key"})
+    EXPECT_TRUE(texts.contains(changed)) << changed;
+  for (const char* unchanged : {"Q key", "Tab key", "Left Shift key"})
+    EXPECT_FALSE(texts.contains(unchanged)) << unchanged << " has the same text in both layers";
+  EXPECT_EQ(names(n.latches), (QStringList{"Left Shift key", "Right Shift key"}));
+  EXPECT_TRUE(key("Left Shift key")->state().checked);
+  EXPECT_TRUE(look().empty()) << "told once";
+  clickShift();
+  EXPECT_EQ(names(look().latches), (QStringList{"Left Shift key", "Right Shift key"})) << "and off again";
+}
+
+TEST_F(AccessibilityNewsTest, APreviewChangesTextsButIsNoLatch) {
+  mouseMove(form.pictureWidget(), kOnQ);
+  mouseMove(form.pictureWidget(), kOnLeftShift);
+  ASSERT_EQ(form.keyboard().modifiers.HoverZone, hzShift);
+  ASSERT_EQ(el("ShapeLeftShift").colour, clGray) << "drawn down";
+  EXPECT_FALSE(key("Left Shift key")->state().checked);
+  const AccessibilityNews::News n = look();
+  EXPECT_TRUE(n.latches.empty());
+  EXPECT_TRUE(names(n.texts).contains("1 key")) << "the preview shows the shifted layer";
+}
+
+// Shift and Caps Lock offer the click's toggle; the other keys offer nothing.
+TEST_F(Accessibility, ShiftAndCapsToggleAsAClickDoes) {
+  struct Case { const char* key; bool ShiftOn, CapsOn; const char* q; };
+  const Case cases[] = {{"Left Shift key", true, false, "Q"}, {"Right Shift key", false, false, "q"},
+                        {"Caps Lock key", false, true, "Q"}, {"Caps Lock key", false, false, "q"}};
+  for (const Case& c : cases) {
+    QAccessibleActionInterface* action = key(c.key)->actionInterface();
+    ASSERT_NE(action, nullptr) << c.key;
+    EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(form.keyboard().modifiers.FShiftOn, c.ShiftOn) << c.key;
+    EXPECT_EQ(form.keyboard().modifiers.FCapsOn, c.CapsOn) << c.key;
+    EXPECT_EQ(el("LabelQ").caption, c.q) << c.key;
+    EXPECT_EQ(key(c.key)->state().checked, c.ShiftOn || c.CapsOn) << c.key;
+  }
+  EXPECT_EQ(key("Q key")->actionInterface(), nullptr);
 }
 
 }  // namespace

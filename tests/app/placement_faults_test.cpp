@@ -8,9 +8,12 @@
 #include <functional>
 #include <random>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QProcess>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTest>
 
 #include "app/form1.h"
@@ -133,36 +137,56 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Close with the given lock files left behind where the settings live:
 // the window closes at once, and where the lock's owner is plainly gone the
-// values are stored.
+// values are stored. The guard is never removed, and a lock that is kept
+// from QSettings is left as it was.
 struct LockCase {
   const char* name;
   std::function<void()> leave;
   bool stored;
+  int withinMs = 5000;
 };
 
 void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
 
+int heldLock = -1;  // a descriptor of this process's, holding an flock
+
 class LeftLocks : public testing::TestWithParam<LockCase> {
  protected:
   void SetUp() override { clearSettings(); }
-  void TearDown() override { clearSettings(); }
+  void TearDown() override {
+    if (heldLock >= 0) ::close(heldLock);
+    heldLock = -1;
+    clearSettings();
+  }
 };
 
 void emptyFile(const QString& path) { QFile(path).open(QIODevice::WriteOnly); }
+void fifo(const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }
+void linkToZero(const QString& path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }
+
+// What stands at a path, by lstat: its type, or 0 where nothing does.
+mode_t typeAt(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
 
 TEST_P(LeftLocks, CloseIsQuickWhateverLocksAreLeft) {
   writeSettings("[StartUp]\nLeft=1\nTop=2\n");
+  const QString lock = settingsFile() + ".lock", writer = settingsFile() + ".writer";
   GetParam().leave();
+  const mode_t lockBefore = typeAt(lock), writerBefore = typeAt(writer);
   ErrorBoxes errors;
   TForm1 form;
   form.show();
   form.move(33, 44);
   QElapsedTimer took;
   took.start();
+  ::alarm(20);  // a close that hangs ends the run instead of stalling it
   EXPECT_TRUE(form.close());
-  // Without the mend a close took 10 to 36 s; a generous bound, so that a
-  // slow machine does not fail it.
-  EXPECT_LT(took.elapsed(), 5000);
+  ::alarm(0);
+  // Without the mend a close took 10 to 36 s, or never returned; a generous
+  // bound, so that a slow machine does not fail it.
+  EXPECT_LT(took.elapsed(), GetParam().withinMs);
   std::printf("[ closed in %lld ms ]\n", static_cast<long long>(took.elapsed()));
   if (GetParam().stored) {
     EXPECT_TRUE(errors.shown.isEmpty());
@@ -170,6 +194,10 @@ TEST_P(LeftLocks, CloseIsQuickWhateverLocksAreLeft) {
   } else {
     EXPECT_EQ(errors.shown, boxes("Failed to set data for 'Left'"));
     EXPECT_EQ(readInAnotherProcess(), "1 2") << "nothing written, nothing lost";
+    EXPECT_EQ(typeAt(lock), lockBefore) << "the lock left as it was";
+  }
+  if (writerBefore) {
+    EXPECT_EQ(typeAt(writer), writerBefore) << "the guard left as it was";
   }
 }
 
@@ -186,8 +214,21 @@ INSTANTIATE_TEST_SUITE_P(
                    f.write("4242\ndovetta\nsome-other-host\n");
                  },
                  false},
+        // Empty, as a QLockFile is for a moment, but held by a live process.
+        LockCase{"emptyLockHeldWithFlock",
+                 [] {
+                   emptyFile(settingsFile() + ".lock");
+                   heldLock = ::open(QFile::encodeName(settingsFile() + ".lock").constData(), O_RDONLY | O_CLOEXEC);
+                   ASSERT_EQ(::flock(heldLock, LOCK_EX | LOCK_NB), 0);
+                 },
+                 false},
         LockCase{"writerIsAFolder", [] { QDir().mkpath(settingsFile() + ".writer"); }, true},
-        LockCase{"lockIsAFolder", [] { QDir().mkpath(settingsFile() + ".lock"); }, false}),
+        LockCase{"lockIsAFolder", [] { QDir().mkpath(settingsFile() + ".lock"); }, false},
+        // These hung the close for ever.
+        LockCase{"lockIsAFifo", [] { fifo(settingsFile() + ".lock"); }, false, 1000},
+        LockCase{"lockLinksToDevZero", [] { linkToZero(settingsFile() + ".lock"); }, false, 1000},
+        LockCase{"writerIsAFifo", [] { fifo(settingsFile() + ".writer"); }, true, 1000},
+        LockCase{"writerLinksToDevZero", [] { linkToZero(settingsFile() + ".writer"); }, true, 1000}),
     [](const testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
 
 // What stands where the settings file should: a FIFO must not hang the
@@ -290,33 +331,66 @@ TEST(SettingsBounds, The32BitBoundsReadBackExactly) {
   clearSettings();
 }
 
-TEST(SettingsConcurrency, SixteenWritersAtOnceLeaveOneWritersPair) {
-  clearSettings();
+// The number of a process that has ended.
+pid_t endedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// Many copies closing at once, each round after a copy that died while it
+// held the guard and QSettings' lock. No writer may take away a guard that
+// another holds, no two may hold it at once, and the file holds one
+// writer's pair.
+TEST(SettingsConcurrency, SixtyFourWritersAtOnceLeaveOneWritersPair) {
+  constexpr int kWriters = 64, kRounds = 4;
   const QString go = configRoot() + QStringLiteral("/go");
-  QFile::remove(go);
-  std::vector<std::unique_ptr<QProcess>> writers;
-  for (int n = 0; n < 16; ++n) {
-    auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QStringLiteral(PLACEMENT_HELPER), {QStringLiteral("write"), QString::number(n), go});
-    ASSERT_TRUE(p->waitForStarted());
-    writers.push_back(std::move(p));
+  for (int round = 0; round < kRounds; ++round) {
+    clearSettings();
+    QFile::remove(go);
+    QDir().mkpath(settingsDir());
+    const QByteArray dead = QByteArray::number(endedProcess()) + "\ndovetta\n" +
+                            QSysInfo::machineHostName().toUtf8() + "\n";
+    for (const char* left : {".writer", ".lock"}) {
+      QFile f(settingsFile() + QString::fromLatin1(left));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(dead);
+    }
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int n = 0; n < kWriters; ++n) {
+      auto p = std::make_unique<QProcess>();
+      p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      p->start(QStringLiteral(PLACEMENT_HELPER), {QStringLiteral("write"), QString::number(n), go});
+      ASSERT_TRUE(p->waitForStarted());
+      writers.push_back(std::move(p));
+    }
+    QTest::qWait(300);  // let every writer reach its wait
+    QFile(go).open(QIODevice::WriteOnly);
+    int stolen = 0, overlaps = 0, stored = 0;
+    QList<int> succeeded;
+    for (int n = 0; n < kWriters; ++n) {
+      QProcess& p = *writers[n];
+      ASSERT_TRUE(p.waitForFinished(30000));
+      const QByteArray out = p.readAllStandardOutput();
+      stolen += out.count("stolen");
+      overlaps += out.count("overlap");
+      if (p.exitCode() == 0) succeeded.append(n);
+      else EXPECT_TRUE(out.contains("Failed to set data for 'Left'")) << out.constData();
+    }
+    stored = static_cast<int>(succeeded.size());
+    EXPECT_EQ(stolen, 0) << "live guards taken away in round " << round;
+    EXPECT_EQ(overlaps, 0) << "guards held at once in round " << round;
+    EXPECT_GT(stored, 0);
+    std::printf("[ round %d: %d of %d writers stored ]\n", round, stored, kWriters);
+    const QStringList read = readInAnotherProcess().split(u' ');
+    ASSERT_EQ(read.size(), 2);
+    const int left = read[0].toInt(), top = read[1].toInt();
+    EXPECT_TRUE(succeeded.contains(left - 100)) << "Left " << left << " from no writer that stored";
+    EXPECT_EQ(top - left, 100) << "Left " << left << " and Top " << top << " from different writers";
+    EXPECT_TRUE(QFileInfo(settingsFile() + QStringLiteral(".writer")).isFile()) << "the guard is never removed";
   }
-  QTest::qWait(300);  // let every writer reach its wait
-  QFile(go).open(QIODevice::WriteOnly);
-  for (auto& p : writers) {
-    ASSERT_TRUE(p->waitForFinished(30000));
-    EXPECT_EQ(p->exitCode(), 0);
-  }
   QFile::remove(go);
-  const QStringList read = readInAnotherProcess().split(u' ');
-  ASSERT_EQ(read.size(), 2);
-  bool leftOk = false, topOk = false;
-  const int left = read[0].toInt(&leftOk), top = read[1].toInt(&topOk);
-  ASSERT_TRUE(leftOk && topOk) << read.join(u' ').toStdString();
-  EXPECT_GE(left, 100);
-  EXPECT_LT(left, 116);
-  EXPECT_EQ(top - left, 100) << "Left " << left << " and Top " << top << " from different writers";
   clearSettings();
 }
 

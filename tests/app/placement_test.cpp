@@ -99,7 +99,7 @@ TEST(OffScreenMend, TestsTheFrameTheWindowGets) {
 
 TEST(KeptPosition, AtAFractionalScaleQtsRoundingIsNoMove) {
   KeptPosition kept;
-  kept.restored({101, 101});
+  kept.read({101, 101});
   struct Case { QPoint now; qreal scale; QPoint expected; };
   const Case cases[] = {
       {{101, 102}, 1.5, {101, 101}},   // Qt's rounding at 150 %
@@ -112,6 +112,45 @@ TEST(KeptPosition, AtAFractionalScaleQtsRoundingIsNoMove) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(kept.toStore(c.now, c.scale), c.expected) << c.now.x() << ", " << c.now.y() << " at " << c.scale;
+}
+
+// Values that left the window on no screen (a monitor unplugged for this
+// run) are kept until the window moves: placed at 0, 0, it stores them again.
+TEST(KeptPosition, APlaceMendedForThisRunIsNotStored) {
+  KeptPosition kept;
+  kept.read({5000, 4000});
+  kept.placed({0, 0});
+  EXPECT_EQ(kept.toStore({0, 0}, 1.0), QPoint(5000, 4000));
+  EXPECT_EQ(kept.toStore({0, 1}, 1.5), QPoint(5000, 4000)) << "Qt's rounding";
+  EXPECT_EQ(kept.toStore({0, 1}, 1.0), QPoint(0, 1)) << "a move";
+  EXPECT_EQ(kept.toStore({120, 80}, 1.5), QPoint(120, 80));
+}
+
+// Start with the stored values, optionally move, close: what is stored.
+TEST_F(Placement, ACloseStoresTheValuesReadUnlessTheWindowMoved) {
+  struct Case { const char* settings; QPoint opensAt; std::optional<QPoint> moveTo; const char* left; const char* top; };
+  const Case cases[] = {
+      {"[StartUp]\nLeft=5000\nTop=4000\n", {0, 0}, std::nullopt, "5000", "4000"},  // off every screen
+      {"[StartUp]\nLeft=5000\nTop=4000\n", {0, 0}, QPoint(120, 80), "120", "80"},
+      {"[StartUp]\nLeft=5000\n", {0, 0}, std::nullopt, "5000", "0"},
+      {"[StartUp]\nLeft=-50\nTop=-50\n", {-50, -50}, std::nullopt, "-50", "-50"},
+      {"[StartUp]\nLeft=-50\nTop=-50\n", {-50, -50}, QPoint(0, 0), "0", "0"},
+  };
+  for (const Case& c : cases) {
+    writeSettings(c.settings);
+    ErrorBoxes errors;
+    {
+      TForm1 form;
+      EXPECT_EQ(form.pos(), c.opensAt) << c.settings;
+      form.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+      if (c.moveTo) form.move(*c.moveTo);
+      form.close();
+    }
+    EXPECT_EQ(stored("Left").toString(), c.left) << c.settings;
+    EXPECT_EQ(stored("Top").toString(), c.top) << c.settings;
+    EXPECT_TRUE(errors.shown.isEmpty());
+  }
 }
 
 TEST_F(Placement, AMovedWindowReopensWhereItWasClosed) {

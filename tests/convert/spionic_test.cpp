@@ -2,7 +2,9 @@
 // by what they try.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -53,8 +55,8 @@ TEST(Convert, EveryMarkKeyOnAVowel) {
       {"a&", "\u03AC"}, {"a/", "\u03AC"}, {"a8", "\u03B1\u0305"},
       {"a9", "\u1F01"}, {"a(", "\u1F01"}, {"a0", "\u1F00"}, {"a)", "\u1F00"},
       {"a_", "\u1F70"}, {"a\\", "\u1F70"}, {"a=", "\u1FB6"}, {"a~", "\u1FB6"},
-      {"i+", "\u03CA"}, {"i{", "\u03CA"}, {"i\"", "\u03CA"},
-      {"a[", "\u1F07"}, {"a]", "\u1F06"}, {"a}", "\u1F06"},
+      {"i+", "\u03CA"}, {"i\"", "\u03CA"},
+      {"a[", "\u1F07"}, {"a{", "\u1F07"}, {"a]", "\u1F06"}, {"a}", "\u1F06"},
       {"a|", "\u1FB3"}, {"a<", "\u1FB1"}, {"a>", "\u1FB1"}, {"a?", "\u03B1\u0323"},
       {"r(", "\u1FE5"},
   };
@@ -72,6 +74,59 @@ TEST(Convert, EachRuleOfAttachment) {
   };
   expectAll(cases);
 }
+
+// The wide rough breathing + circumflex, in the commonest words of prose.
+TEST(Convert, TheWideRoughBreathingWithCircumflex) {
+  const Case cases[] = {
+      {"w{n", "\u1F67\u03BD"}, {"h{j", "\u1F27\u03C2"}, {"W{", "\u1F6F"}, {"{W", "\u1F6F"},
+  };
+  expectAll(cases);
+}
+
+// Overstrikes are drawn over the letter before them, capital or small;
+// breathings and accents before a capital stand to its left.
+TEST(Convert, OverstrikesGoToTheLetterBeforeThem) {
+  const Case cases[] = {
+      {"A?B?G?", "\u0391\u0323\u0392\u0323\u0393\u0323"},  // in a run of capitals
+      {"PROI+AYEN", "\u03A0\u03A1\u039F\u03AA\u0391\u03A8\u0395\u039D"},
+      {"TW|I", "\u03A4\u1FFC\u0399"},
+      {"Q8S8", "\u0398\u0305\u03A3\u0305"},
+      {"A< B", "\u1FB9 \u0392"},              // at the end of a word
+      {"a?B", "\u03B1\u0323\u0392"},
+      {"?A", "\u0391\u0323"},                 // no letter before: the capital after
+      {"A)I", "\u0391\u1F38"},                // a breathing still goes to the capital after
+  };
+  expectAll(cases);
+}
+
+// A run of both kinds between two capitals splits; elsewhere it stays whole.
+TEST(Convert, MixedRuns) {
+  const Case cases[] = {
+      {"A?)I", "\u0391\u0323\u1F38"},        // the dot back, the breathing forward
+      {"W|)A", "\u1FFC\u1F08"},
+      {"I+/A", "\u03AA\u0386"},                // a key of both kinds splits too
+      {"A?) ", "\u1F08\u0323 "},               // no capital after: all to the one before
+      {"a?)A", "\u1F00\u0323\u0391"},         // a small letter before takes all
+      {"?)A", "\u1F08\u0323"},                 // no letter before: all forward
+  };
+  expectAll(cases);
+}
+
+// The 7 is a no-break space; typed after a blank or at a line's start, it
+// only carried the marks after it to a capital.
+TEST(Convert, TheCarrier) {
+  const Case cases[] = {
+      {"o(7)Axilleu/j", "\u1F41\u00A0\u1F08\u03C7\u03B9\u03BB\u03BB\u03B5\u03CD\u03C2"},
+      {"o( 7)A", "\u1F41 \u1F08"},
+      {"7)A", "\u1F08"},
+      {"a\n7)A", "\u03B1\n\u1F08"},
+      {"a\t7)A", "\u03B1\t\u1F08"},
+      {"A)7I", "\u0391\u00A0\u1F38"},        // between the marks and their capital
+      {" )7A", " \u1F08"},
+  };
+  expectAll(cases);
+}
+
 
 TEST(Convert, MarksInEitherOrder) {
   const Case cases[] = {
@@ -95,7 +150,7 @@ TEST(Convert, CapitalsWithTheCarrierAndWithout) {
 
 TEST(Convert, PunctuationAndBlanks) {
   const Case cases[] = {
-      {";", "\u037E"}, {":", "\u0387"}, {"'", "\u2019"}, {"-", "\u2014"},
+      {";", "\u003B"}, {":", "\u00B7"}, {"'", "\u2019"}, {"-", "\u2014"},  // as NFC writes them
       {"7", "\u00A0"}, {"a7b", "\u03B1\u00A0\u03B2"},
       {"a, b.\n\tc\r\n", "\u03B1, \u03B2.\n\t\u03BE\r\n"},
   };
@@ -107,7 +162,7 @@ TEST(Convert, WholeLinesOfGreek) {
       {"ou3twj ga\\r h)ga/phsen", "\u03BF\u1F55\u03C4\u03C9\u03C2 \u03B3\u1F70\u03C1 \u1F20\u03B3\u03AC\u03C0\u03B7\u03C3\u03B5\u03BD"},
       {"0En a)rxh=| h)=n o( lo/goj", "\u1F18\u03BD \u1F00\u03C1\u03C7\u1FC7 \u1F26\u03BD \u1F41 \u03BB\u03CC\u03B3\u03BF\u03C2"},
       {"mh=nin a)/eide qea\\", "\u03BC\u1FC6\u03BD\u03B9\u03BD \u1F04\u03B5\u03B9\u03B4\u03B5 \u03B8\u03B5\u1F70"},
-      {"a)ll' e)gw/;", "\u1F00\u03BB\u03BB\u2019 \u1F10\u03B3\u03CE\u037E"},
+      {"a)ll' e)gw/;", "\u1F00\u03BB\u03BB\u2019 \u1F10\u03B3\u03CE;"},
   };
   expectAll(cases);
 }
@@ -119,6 +174,7 @@ TEST(Convert, StandaloneMarks) {
       {"1", "\u1FCE"}, {"71", "\u1FCE"}, {" 1 ", " \u1FCE "}, {"9", "\u1FFE"}, {")", "\u1FBF"},
       {".5", ".\u0385"}, {"/", "\u00B4"}, {"\\", "`"}, {"|", "\u037A"}, {"a7)", "\u03B1\u1FBF"},
       {"?", "\u00A0\u0323"}, {"9/", "\u1FDE"},  // two keys, one run
+      {"{", "\u1FDF"}, {"8", "\u00A0\u0305"},
   };
   expectAll(cases, true);
   for (const Case& c : cases) EXPECT_EQ(fromSpionicBytes(c.spionic).warnings.size(), 1u) << c.spionic;
@@ -132,6 +188,82 @@ TEST(Convert, EveryWarningSaysWhere) {
   EXPECT_EQ(std::pair(out.warnings[1].line, out.warnings[1].column), std::pair(2, 9)) << "*, no glyph";
   EXPECT_EQ(std::pair(out.warnings[2].line, out.warnings[2].column), std::pair(2, 10)) << "the é, one character";
   EXPECT_FALSE(out.readAsWindows1252);
+}
+
+// A mark given twice in one run is kept once, and said so, at the key that
+// gave it again.
+TEST(Convert, AMarkTypedTwiceIsWarnedAbout) {
+  struct Row {
+    const char* spionic;
+    const char* unicode;
+    int column;
+  };
+  const Row rows[] = {
+      {"a//", "\u03AC", 3}, {"i5/", "\u0390", 3}, {"0)A", "\u1F08", 2}, {"kai\\\\", "\u03BA\u03B1\u1F76", 5},
+  };
+  for (const Row& r : rows) {
+    const Converted out = fromSpionicBytes(r.spionic);
+    EXPECT_EQ(out.text, r.unicode) << r.spionic;
+    ASSERT_EQ(out.warnings.size(), 1u) << r.spionic;
+    EXPECT_EQ(out.warnings[0].column, r.column) << r.spionic;
+    EXPECT_NE(out.warnings[0].message.find("twice"), std::string::npos) << r.spionic;
+  }
+  EXPECT_TRUE(fromSpionicBytes("a/)").warnings.empty()) << "two marks, each once";
+}
+
+// A file of junk keeps the first warnings only, but counts them all.
+TEST(Convert, WarningsAreBoundedAndCounted) {
+  const std::string junk(1'000'000, '\0');
+  const Converted out = fromSpionicBytes(junk);
+  EXPECT_EQ(out.text, junk);
+  EXPECT_EQ(out.warnings.size(), kKeptWarnings);
+  EXPECT_EQ(out.warningCount, junk.size());
+  EXPECT_EQ(out.warnings.back().column, static_cast<int>(kKeptWarnings));
+  EXPECT_EQ(fromSpionicBytes("lo/goj").warningCount, 0u);
+}
+
+TEST(Convert, TheWholeSentence) {
+  const Converted out = fromSpionicBytes("w{n h{j W{ A?B? TW|I o(7)Axilleu/j;");
+  EXPECT_EQ(out.text,
+            "\u1F67\u03BD \u1F27\u03C2 \u1F6F \u0391\u0323\u0392\u0323 \u03A4\u1FFC\u0399 "
+            "\u1F41\u00A0\u1F08\u03C7\u03B9\u03BB\u03BB\u03B5\u03CD\u03C2\u003B");
+  EXPECT_EQ(out.warningCount, 0u);
+}
+
+// No rule reaches across a line end: text cut after each line end
+// converts, line by line, to what it gives whole.
+TEST(Convert, LinesConvertAloneAsTheyDoTogether) {
+  const std::string text =
+      "A)\nI ou)k\n7)A 7\n)A a)7\n(Ermh=j\r\nW|\n|A ?\n?A\n\nkai\\ 1\n7\na//\n*\xC3\xA9 o(7)A\nQ8S8";
+  const Converted whole = fromSpionicBytes(text);
+  std::string joined;
+  std::size_t warnings = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+    const Converted line = fromSpionicBytes(std::string_view(text).substr(start, end - start));
+    joined += line.text;
+    warnings += line.warningCount;
+    start = end;
+  }
+  EXPECT_EQ(joined, whole.text);
+  EXPECT_EQ(warnings, whole.warningCount);
+  EXPECT_EQ(whole.text.substr(0, 6), "\u1F08\n\u0399") << "marks at a line's end stay on its line";
+}
+
+// The compositions are worked out once for all threads; every thread gets
+// the same result.
+TEST(Convert, ThreadsConvertAlike) {
+  std::string text;
+  for (const char* word : {"a)/", "h(=|", "w{", "I+", "u(/", "e)", "O(", "r(", "i5", "A?)I", "W|"})
+    text += std::string(word) + " ";
+  const std::string expected = fromSpionicBytes(text).text;
+  std::vector<std::string> results(8);
+  {
+    std::vector<std::thread> threads;
+    for (std::string& r : results) threads.emplace_back([&] { r = fromSpionicBytes(text).text; });
+    for (std::thread& t : threads) t.join();
+  }
+  for (const std::string& r : results) EXPECT_EQ(r, expected);
 }
 
 // Bytes that are no UTF-8 are Windows-1252, and nothing is lost.
@@ -155,6 +287,11 @@ TEST(Convert, PiecesNameTheCharacterThatMadeThem) {
   EXPECT_EQ(pieces, (std::vector<std::pair<std::size_t, std::string>>{
                         {0, "\u03BB"}, {1, "\u03CC"}, {3, " "}, {5, "\u1F08"}}));
   EXPECT_TRUE(fromSpionic(U"lo/").pieces.empty()) << "only where asked for";
+
+  const Converted kept = fromSpionic(U"o(7)A", true);
+  ASSERT_EQ(kept.pieces.size(), 3u);
+  EXPECT_EQ(kept.pieces[1].source, 2u) << "the 7 kept as a no-break space is a piece of its own";
+  EXPECT_EQ(kept.pieces[2].source, 4u);
 }
 
 TEST(Unicode, Utf8DecodingRefusesWhatIsNotUtf8) {

@@ -1,0 +1,95 @@
+// dovetta-cli chart [--paper a4|letter] [--mono] [--dpi N] OUT
+#include <cstdio>
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "chart/chart.h"
+#include "cli/commands.h"
+#include "io/output_file.h"
+
+namespace dovetta::cli {
+
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Where XDG_RUNTIME_DIR is unset (cron, sudo, containers) Qt Gui says so on
+// every start, though the chart needs no runtime folder.
+void quietAboutRuntimeFolder(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  if (qtHandler)
+    qtHandler(type, context, message);
+  else
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+}  // namespace
+
+int chartCommand(int argc, char* argv[]) {
+  // The chart needs fonts but no display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qtHandler = qInstallMessageHandler(quietAboutRuntimeFolder);
+  QGuiApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Writes the chart on one page: the four layers, the legend and every mark key.\n"
+      "OUT.pdf and OUT.svg are vector, with the fonts embedded; OUT.png is an image."));
+  const QCommandLineOption paperOption(QStringLiteral("paper"), QStringLiteral("a4 or letter (default from the locale)."),
+                                       QStringLiteral("PAPER"));
+  const QCommandLineOption monoOption(QStringLiteral("mono"),
+                                      QStringLiteral("For black-and-white printers: greys, and n or w on the mark caps."));
+  const QCommandLineOption dpiOption(QStringLiteral("dpi"), QStringLiteral("Dots per inch of a PNG (default 150)."),
+                                     QStringLiteral("N"), QStringLiteral("150"));
+  parser.addOptions({paperOption, monoOption, dpiOption});
+  parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("OUT.pdf, OUT.svg or OUT.png."));
+  const QStringList arguments = commandArguments();
+  if (const int exit = parseOrExit(parser, arguments); exit >= 0) return exit;
+  const auto usageError = [&](const QString& what) {
+    say(QStringLiteral("dovetta-cli chart: %1").arg(what));
+    std::fputs(parser.helpText().toLocal8Bit().constData(), stderr);
+    return 2;
+  };
+  if (parser.positionalArguments().size() != 1) return usageError(QStringLiteral("give one file to write, such as chart.pdf"));
+  chart::Options options;
+  options.paper = chart::defaultPaper();
+  if (parser.isSet(paperOption)) {
+    const QString paper = parser.value(paperOption).toLower();
+    if (paper != u"a4" && paper != u"letter")
+      return usageError(QStringLiteral("--paper is a4 or letter, not %1").arg(parser.value(paperOption)));
+    options.paper = paper == u"letter" ? chart::Paper::letter : chart::Paper::a4;
+  }
+  options.mono = parser.isSet(monoOption);
+  bool number = false;
+  options.dpi = parser.value(dpiOption).toInt(&number);
+  if (!number || options.dpi < 30 || options.dpi > 1200) return usageError(QStringLiteral("--dpi is a number from 30 to 1200"));
+
+  // Drawn into a private folder first, then written out as any output is:
+  // into a FIFO or device as it stands, over a file only when whole.
+  const QString out = parser.positionalArguments().front();
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) {
+    say(errorLine(QDir::tempPath(), scratch.errorString()));
+    return 1;
+  }
+  const QString drawn = scratch.filePath(QFileInfo(out).fileName());
+  if (const QString error = chart::writeChart(drawn, options); !error.isEmpty()) {
+    say(QStringLiteral("dovetta-cli chart: %1").arg(error));
+    return 1;
+  }
+  QFile page(drawn);
+  if (!page.open(QIODevice::ReadOnly)) {
+    say(errorLine(drawn, page.errorString()));
+    return 1;
+  }
+  if (const QString error = io::writeOutputFile(out, page.readAll()); !error.isEmpty()) {
+    say(QStringLiteral("dovetta-cli: ") + error);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace dovetta::cli

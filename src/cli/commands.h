@@ -1,0 +1,31 @@
+#pragma once
+// The commands of dovetta-cli, each in a file of its own, and what they
+// share: one way to say a line and to tell a usage error.
+
+#include <QString>
+#include <QStringList>
+
+class QCommandLineParser;
+
+namespace dovetta::cli {
+
+// One line on standard error.
+void say(const QString& line);
+
+// "dovetta-cli: FILE: reason"
+QString errorLine(const QString& file, const QString& reason);
+
+// The command's arguments, its name ("dovetta-cli convert") first.
+QStringList commandArguments();
+
+// Parses `arguments` (the command's name first). On --help prints the help
+// on standard output and returns 0; on a usage error prints the error and
+// the usage on standard error and returns 2; otherwise returns -1.
+int parseOrExit(QCommandLineParser& parser, const QStringList& arguments);
+
+// Each takes its own application object: `convert` a QCoreApplication,
+// `chart` a QGuiApplication, which only it needs.
+int convertCommand(int argc, char* argv[]);
+int chartCommand(int argc, char* argv[]);
+
+}  // namespace dovetta::cli
