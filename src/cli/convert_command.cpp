@@ -220,10 +220,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
   for (const QString& f : files) {
     FileReport report(shown(f), true);
     switch (kindOf(f)) {
-      case DocumentKind::olderFormat:
-        report.line(QStringLiteral("%1: an older format; save it as .docx in your word processor first, then convert that").arg(f));
-        failed = true;
-        break;
+      case DocumentKind::olderFormat:  // through LibreOffice, where it is installed
       case DocumentKind::docx:
       case DocumentKind::odt: {
         const auto id = io::regularFileId(f);
