@@ -33,14 +33,6 @@ constexpr std::size_t kLongestUncut = 16 * 1024 * 1024;
 
 QString reason(int error) { return QString::fromStdString(std::generic_category().message(error)); }
 
-template <class C>
-std::size_t warningCountOf(const C& c) {
-  if constexpr (requires { c.warningCount; })
-    return c.warningCount;
-  else
-    return c.warnings.size();
-}
-
 bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // How many bytes from the start are whole valid UTF-8 characters; an
@@ -310,7 +302,8 @@ class Conversion {
       transcoded = unicode::encodeUtf8(unicode::decodeWindows1252(chunk));
       chunk = transcoded;
     }
-    const Converted c = convert::fromSpionicBytes(chunk);
+    convert::fromSpionicBytes(chunk, converted_);
+    const Converted& c = converted_;
     if (c.readAsWindows1252) {
       if (encoding_ == Encoding::utf8) {
         outcome_.error = QStringLiteral("changed while it was read");
@@ -335,7 +328,7 @@ class Conversion {
 
     for (const convert::Warning& w : c.warnings)
       sink_.warning({clamped(w.line + line_ - 1), w.line == 1 ? clamped(w.column + column_ - 1) : w.column, w.message});
-    outcome_.warnings += warningCountOf(c);
+    outcome_.warnings += c.warningCount;
     outcome_.changed = outcome_.changed || c.text != text;
     if (QString error = sink_.write(c.text); !error.isEmpty()) {
       outcome_.outputError = error;
@@ -357,6 +350,7 @@ class Conversion {
   bool regular_;
   TextSink& sink_;
   TextOutcome outcome_;
+  Converted converted_;  // its buffers serve every chunk
   Encoding encoding_ = Encoding::undecided;
   std::optional<Utf16Decoder> utf16_;
   bool sawNonAscii_ = false;
