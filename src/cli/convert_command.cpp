@@ -136,7 +136,7 @@ QString besidePath(const QString& path) {
 // ---- One document ---------------------------------------------------------
 
 FileResult convertOneDocument(const QString& in, const QString& target, const Inputs& inputs, const Settings& settings,
-                              FileReport& report, bool existingIsSkip = false) {
+                              FileReport& report, bool inFolder = false) {
   FileResult r;
   struct stat st {};
   if (::stat(QFile::encodeName(in).constData(), &st) != 0) {
@@ -151,7 +151,7 @@ FileResult convertOneDocument(const QString& in, const QString& target, const In
   }
   if (const QString no = refusal(target, inputs, settings); !no.isEmpty()) {
     report.line(no);
-    return {existingIsSkip && !inputs.contains(io::regularFileId(target)) ? Result::skipped : Result::failed};
+    return {inFolder && !inputs.contains(io::regularFileId(target)) ? Result::skipped : Result::failed};
   }
 
   // Converted into a private folder, then written out as any output is.
@@ -173,7 +173,9 @@ FileResult convertOneDocument(const QString& in, const QString& target, const In
     report.line(QStringLiteral("dovetta-cli: ") + error);
     return {Result::failed, r.warnings};
   }
-  report.line(QStringLiteral("%1: %2 converted into %3")
+  // In a folder, the summary counts the conversions; each file's line is noise.
+  if (!inFolder)
+    report.line(QStringLiteral("%1: %2 converted into %3")
                   .arg(report.where(), plural(static_cast<std::size_t>(o.runs), "run of SPIonic text", "runs of SPIonic text"),
                        shown(target)));
   return r;

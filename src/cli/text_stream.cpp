@@ -35,6 +35,23 @@ QString reason(int error) { return QString::fromStdString(std::generic_category(
 
 bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+// Line ends in `s`, eight bytes at a time: a byte of x is zero where s has
+// '\n'; the sum sets the high bit of each byte that is not, and the
+// multiplication adds those bits up in the top byte.
+std::size_t countLineEnds(std::string_view s) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kNewlines = 0x0A0A0A0A0A0A0A0AULL;
+  std::size_t n = 0, i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    const std::uint64_t x = word ^ kNewlines;
+    const std::uint64_t nonzero = ((((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;
+    n += 8 - static_cast<std::size_t>((nonzero * 0x0101010101010101ULL) >> 56);
+  }
+  for (; i < s.size(); ++i) n += s[i] == '\n';
+  return n;
+}
+
 // How many bytes from the start are whole valid UTF-8 characters; an
 // unfinished character at the end is left for the next call. Sets `ok` to
 // false at the first invalid byte.
@@ -336,7 +353,7 @@ class Conversion {
     }
 
     // Where the next chunk starts, in lines and characters.
-    const auto lineEnds = std::count(text.begin(), text.end(), '\n');
+    const auto lineEnds = static_cast<long long>(countLineEnds(text));
     const std::size_t lineStart = lineEnds > 0 ? text.rfind('\n') + 1 : 0;
     const auto characters = std::count_if(text.begin() + static_cast<std::ptrdiff_t>(lineStart), text.end(),
                                           [](char b) { return !continuation(static_cast<unsigned char>(b)); });
