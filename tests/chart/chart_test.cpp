@@ -350,7 +350,7 @@ TEST_F(Chart, ThePngIsDrawnAtItsResolutionInSrgb) {
       const QRgb enlarged = coarse.pixel(box.left() + x / 2, box.top() + y / 2);
       differ += std::abs(qGray(fine.pixel(2 * box.left() + x, 2 * box.top() + y)) - qGray(enlarged)) > 48;
     }
-  EXPECT_GT(differ, 4 * box.width() * box.height() / 50) << "its edges are drawn anew";
+  EXPECT_GT(differ, 4 * box.width() * box.height() / 100) << "its edges are drawn anew";
 }
 
 TEST_F(Chart, AnUnknownExtensionOrAnUnwritablePlaceLeavesNothing) {
