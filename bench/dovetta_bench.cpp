@@ -1,13 +1,25 @@
 // Speed of the core and of whole events. Run with ./dev bench.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/about.h"
 #include "app/form1.h"
+#include "app/picture_widget.h"
 #include "convert/spionic.h"
 #include "render/painter.h"
 #include "keyboard/keyboard.h"
@@ -318,15 +330,150 @@ void BM_StartUp(benchmark::State& state) {
     TAboutForm about;
     form1.setAboutForm(&about);
     form1.render(&image);
+    about.build();
   }
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMicrosecond);
+
+// ---- Start-up against a bare window ----------------------------------
+//
+// Each start is a process of its own, as a user's is: `dovetta_bench
+// --start-up bare|dovetta` builds the windows as the program does, shows
+// them, and prints the milliseconds from entering main to the window being
+// exposed ("mapped") and to its first paint being done, and its resident
+// memory then. The bare window is a QWidget of the same size holding a
+// status bar with a message.
+
+using Clock = std::chrono::steady_clock;
+
+// Sees the first paint of a widget through: an event posted as it starts
+// arrives once the whole window has been painted and flushed, before what
+// the paint itself posted.
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(QWidget* w) { w->installEventFilter(this); }
+  bool seen = false;
+  Clock::time_point done;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint && !posted_) {
+      posted_ = true;
+      QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+    return false;
+  }
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    done = Clock::now();
+    seen = true;
+    return true;
+  }
+
+ private:
+  bool posted_ = false;
+};
+
+long residentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * 4;
+}
+
+int startUpChild(int argc, char* argv[], Clock::time_point entered, bool bare) {
+  QApplication app(argc, argv);
+  auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - entered).count(); };
+  std::unique_ptr<QWidget> window;
+  std::unique_ptr<TAboutForm> about;
+  QWidget* painted = nullptr;
+  if (bare) {
+    window = std::make_unique<QWidget>();
+    window->setFixedSize(kClientArea.width, kClientArea.height);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch();
+    auto* bar = new QStatusBar(window.get());
+    bar->showMessage(QStringLiteral(" Q Key"));
+    layout->addWidget(bar);
+    painted = bar;
+  } else {
+    auto form = std::make_unique<TForm1>();
+    about = std::make_unique<TAboutForm>(form.get());
+    form->setAboutForm(about.get());
+    painted = form->pictureWidget();
+    window = std::move(form);
+  }
+  FirstPaint paint(painted);
+  window->show();
+  while (!window->windowHandle() || !window->windowHandle()->isExposed())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const double mapped = ms();  // offscreen, the first paint is done by then too
+  while (!paint.seen) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const double done = std::chrono::duration<double, std::milli>(paint.done - entered).count();
+  // What follows the first paint (the About box's contents) belongs to the
+  // resident size all the same.
+  QCoreApplication::processEvents();
+  std::printf("%.3f %.3f %ld\n", mapped, done, residentKiB());
+  return 0;
+}
+
+struct Start {
+  double mapped = 0, painted = 0, rssKiB = 0;
+};
+
+Start runStart(const char* kind) {
+  QProcess p;
+  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-up"), QString::fromLatin1(kind)});
+  p.waitForFinished(30000);
+  Start s;
+  std::sscanf(p.readAllStandardOutput().constData(), "%lf %lf %lf", &s.mapped, &s.painted, &s.rssKiB);
+  return s;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Pairs of starts, the bare window first in one pair and second in the
+// next; the counters are medians over the pairs, and the ratios are
+// Dovetta's over the bare window's.
+void BM_StartUpAgainstABareWindow(benchmark::State& state) {
+  std::vector<double> mapped[2], painted[2], rss[2];
+  int pair = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 2; ++i) {
+      const bool bare = (i == 0) == (pair % 2 == 0);
+      const Start s = runStart(bare ? "bare" : "dovetta");
+      mapped[bare].push_back(s.mapped);
+      painted[bare].push_back(s.painted);
+      rss[bare].push_back(s.rssKiB);
+    }
+    ++pair;
+  }
+  state.counters["bare_mapped_ms"] = median(mapped[1]);
+  state.counters["bare_painted_ms"] = median(painted[1]);
+  state.counters["bare_rss_MiB"] = median(rss[1]) / 1024;
+  state.counters["mapped_ms"] = median(mapped[0]);
+  state.counters["painted_ms"] = median(painted[0]);
+  state.counters["rss_MiB"] = median(rss[0]) / 1024;
+  state.counters["mapped_ratio"] = median(mapped[0]) / median(mapped[1]);
+  state.counters["painted_ratio"] = median(painted[0]) / median(painted[1]);
+  state.counters["rss_ratio"] = median(rss[0]) / median(rss[1]);
+}
+BENCHMARK(BM_StartUpAgainstABareWindow)->Iterations(25)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dovetta
 
 int main(int argc, char* argv[]) {
+  const auto entered = dovetta::Clock::now();
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc == 3 && std::strcmp(argv[1], "--start-up") == 0) {
+    int one = 1;
+    return dovetta::startUpChild(one, argv, entered, std::strcmp(argv[2], "bare") == 0);
+  }
   QTemporaryDir config;  // keep the user's settings out of it
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -49,6 +50,12 @@ std::size_t validUtf8(const unsigned char* p, std::size_t n, bool& ok) {
   std::size_t i = 0;
   ok = true;
   while (i < n) {
+    // Eight ASCII bytes at a time, the common case by far.
+    std::uint64_t word;
+    if (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+      i += 8;
+      continue;
+    }
     if (p[i] < 0x80) {
       ++i;
       continue;
