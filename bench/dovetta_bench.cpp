@@ -1,13 +1,26 @@
 // Speed of the core and of whole events. Run with ./dev bench.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/about.h"
 #include "app/form1.h"
+#include "app/picture_widget.h"
 #include "convert/spionic.h"
 #include "render/painter.h"
 #include "keyboard/keyboard.h"
@@ -171,7 +184,8 @@ BENCHMARK(BM_CoreMoveWithinAKey);
 struct Window {
   Keyboard k = created();
   PicturePainter painter;
-  QImage image{kPictureArea.width, kPictureArea.height, QImage::Format_RGB32};
+  // A pixmap paints as a window's backing store does, marks from their cache.
+  QPixmap image{kPictureArea.width, kPictureArea.height};
   QPalette palette;
 
   // Set-up between timed events: the state changes, nothing is painted.
@@ -274,6 +288,18 @@ void BM_FullWindowPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FullWindowPaint);
 
+// The same into an image, as for a PNG: the marks drawn as outlines.
+void BM_FullImagePaint(benchmark::State& state) {
+  Window w;
+  QImage image(kPictureArea.width, kPictureArea.height, QImage::Format_RGB32);
+  const QRegion all(0, 0, kPictureArea.width, kPictureArea.height);
+  for (auto _ : state) {
+    QPainter p(&image);
+    w.painter.paint(p, w.k.picture, all, w.palette);
+  }
+}
+BENCHMARK(BM_FullImagePaint);
+
 // Painting alone, for the region a Shift preview marks.
 void BM_PaintShiftPreviewRegion(benchmark::State& state) {
   Window w;
@@ -310,6 +336,44 @@ void BM_ConvertText(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertText)->Unit(benchmark::kMillisecond);
 
+// Prose as a scholar types it: several authors, capitals with breathings,
+// iota subscripts, the carrier, punctuation, a dot below, and a few lines
+// in Latin letters that pass through.
+std::string spionicProse() {
+  static const char* const kLines[] = {
+      "0En a)rxh=| h)=n o( lo/goj, kai\\ o( lo/goj h)=n pro\\j to\\n qeo/n, kai\\ qeo\\j h)=n o( lo/goj.\n",
+      "mh=nin a)/eide qea\\ Phlhi+a/dew 0Axilh=oj ou)lome/nhn, h(\\ muri/' 0Axaioi=j a)/lge' e)/qhke,\n",
+      "polla\\j d' i)fqi/mouj yuxa\\j 7(/Ai+di proi/+ayen h(rw/wn, au)tou\\j de\\ e(lw/ria teu=xe ku/nessin\n",
+      "kate/bhn xqe\\j ei)j Peiraia= meta\\ Glau/kwnoj tou= 0Ari/stwnoj proseuco/meno/j te th=| qew=|;\n",
+      "TW=| DHMW=| TW=N 0AQHNAIWN E)DOCE TH=| BOULH=|: A?B?G? QS8 KS8 IS8 XS8\n",
+      "w{n ou)k e)/stin a)riqmo/j, o(/ti h(mei=j e)sme\\n oi( lo/gou a)/cioi, w)= a)/ndrej 0Aqhnai=oi.\n",
+  };
+  std::string text;
+  while (text.size() < (1 << 20))
+    for (const char* line : kLines) text += line;
+  return text;
+}
+
+void BM_ConvertProse(benchmark::State& state) {
+  const std::string text = spionicProse();
+  for (auto _ : state) benchmark::DoNotOptimize(convert::fromSpionicBytes(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ConvertProse)->Unit(benchmark::kMillisecond);
+
+// The same into one result reused from call to call, as a stream converts
+// chunk after chunk.
+void BM_ConvertProseReused(benchmark::State& state) {
+  const std::string text = spionicProse();
+  convert::Converted out;
+  for (auto _ : state) {
+    convert::fromSpionicBytes(text, out);
+    benchmark::DoNotOptimize(out.text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ConvertProseReused)->Unit(benchmark::kMillisecond);
+
 // Both windows built, FormCreate run, and the first complete paint.
 void BM_StartUp(benchmark::State& state) {
   QImage image(kClientArea.width, kClientArea.height, QImage::Format_RGB32);
@@ -318,15 +382,150 @@ void BM_StartUp(benchmark::State& state) {
     TAboutForm about;
     form1.setAboutForm(&about);
     form1.render(&image);
+    about.build();
   }
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMicrosecond);
+
+// ---- Start-up against a bare window ----------------------------------
+//
+// Each start is a process of its own, as a user's is: `dovetta_bench
+// --start-up bare|dovetta` builds the windows as the program does, shows
+// them, and prints the milliseconds from entering main to the window being
+// exposed ("mapped") and to its first paint being done, and its resident
+// memory then. The bare window is a QWidget of the same size holding a
+// status bar with a message.
+
+using Clock = std::chrono::steady_clock;
+
+// Sees the first paint of a widget through: an event posted as it starts
+// arrives once the whole window has been painted and flushed, before what
+// the paint itself posted.
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(QWidget* w) { w->installEventFilter(this); }
+  bool seen = false;
+  Clock::time_point done;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint && !posted_) {
+      posted_ = true;
+      QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+    return false;
+  }
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    done = Clock::now();
+    seen = true;
+    return true;
+  }
+
+ private:
+  bool posted_ = false;
+};
+
+long residentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * 4;
+}
+
+int startUpChild(int argc, char* argv[], Clock::time_point entered, bool bare) {
+  QApplication app(argc, argv);
+  auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - entered).count(); };
+  std::unique_ptr<QWidget> window;
+  std::unique_ptr<TAboutForm> about;
+  QWidget* painted = nullptr;
+  if (bare) {
+    window = std::make_unique<QWidget>();
+    window->setFixedSize(kClientArea.width, kClientArea.height);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch();
+    auto* bar = new QStatusBar(window.get());
+    bar->showMessage(QStringLiteral(" Q Key"));
+    layout->addWidget(bar);
+    painted = bar;
+  } else {
+    auto form = std::make_unique<TForm1>();
+    about = std::make_unique<TAboutForm>(form.get());
+    form->setAboutForm(about.get());
+    painted = form->pictureWidget();
+    window = std::move(form);
+  }
+  FirstPaint paint(painted);
+  window->show();
+  while (!window->windowHandle() || !window->windowHandle()->isExposed())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const double mapped = ms();  // offscreen, the first paint is done by then too
+  while (!paint.seen) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  const double done = std::chrono::duration<double, std::milli>(paint.done - entered).count();
+  // What follows the first paint (the About box's contents) belongs to the
+  // resident size all the same.
+  QCoreApplication::processEvents();
+  std::printf("%.3f %.3f %ld\n", mapped, done, residentKiB());
+  return 0;
+}
+
+struct Start {
+  double mapped = 0, painted = 0, rssKiB = 0;
+};
+
+Start runStart(const char* kind) {
+  QProcess p;
+  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-up"), QString::fromLatin1(kind)});
+  p.waitForFinished(30000);
+  Start s;
+  std::sscanf(p.readAllStandardOutput().constData(), "%lf %lf %lf", &s.mapped, &s.painted, &s.rssKiB);
+  return s;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Pairs of starts, the bare window first in one pair and second in the
+// next; the counters are medians over the pairs, and the ratios are
+// Dovetta's over the bare window's.
+void BM_StartUpAgainstABareWindow(benchmark::State& state) {
+  std::vector<double> mapped[2], painted[2], rss[2];
+  int pair = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 2; ++i) {
+      const bool bare = (i == 0) == (pair % 2 == 0);
+      const Start s = runStart(bare ? "bare" : "dovetta");
+      mapped[bare].push_back(s.mapped);
+      painted[bare].push_back(s.painted);
+      rss[bare].push_back(s.rssKiB);
+    }
+    ++pair;
+  }
+  state.counters["bare_mapped_ms"] = median(mapped[1]);
+  state.counters["bare_painted_ms"] = median(painted[1]);
+  state.counters["bare_rss_MiB"] = median(rss[1]) / 1024;
+  state.counters["mapped_ms"] = median(mapped[0]);
+  state.counters["painted_ms"] = median(painted[0]);
+  state.counters["rss_MiB"] = median(rss[0]) / 1024;
+  state.counters["mapped_ratio"] = median(mapped[0]) / median(mapped[1]);
+  state.counters["painted_ratio"] = median(painted[0]) / median(painted[1]);
+  state.counters["rss_ratio"] = median(rss[0]) / median(rss[1]);
+}
+BENCHMARK(BM_StartUpAgainstABareWindow)->Iterations(25)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dovetta
 
 int main(int argc, char* argv[]) {
+  const auto entered = dovetta::Clock::now();
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (argc == 3 && std::strcmp(argv[1], "--start-up") == 0) {
+    int one = 1;
+    return dovetta::startUpChild(one, argv, entered, std::strcmp(argv[2], "bare") == 0);
+  }
   QTemporaryDir config;  // keep the user's settings out of it
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   QApplication app(argc, argv);

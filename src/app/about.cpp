@@ -81,6 +81,12 @@ TAboutForm::TAboutForm(QWidget* parent)
   setObjectName(QStringLiteral("AboutForm"));
   setWindowTitle(QStringLiteral("About Dovetta"));
   setFixedSize(222, 145);
+}
+
+// The labels' fonts are matched and measured here, which takes a few
+// milliseconds: the main window builds the box once it has first painted.
+void TAboutForm::build() {
+  if (Button1) return;
   QFont boxFont(QStringLiteral("MS Sans Serif"));
   boxFont.setPixelSize(11);
   setFont(boxFont);
@@ -117,6 +123,7 @@ TAboutForm::TAboutForm(QWidget* parent)
 }
 
 void TAboutForm::ShowModal() {
+  build();
   if (!lastPos_) {
     // QDialog's own centring adds its guess of the frame to the client area.
     // Centre the frame itself, taking its margins from the main window's,

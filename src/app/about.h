@@ -1,6 +1,7 @@
 #pragma once
 // The About box: name, version, notice, and links to the maker's mail and
-// web site. Built hidden at start-up; it lives as long as the program.
+// web site. Built hidden at start-up, its contents right after the main
+// window's first paint; it lives as long as the program.
 
 #include <optional>
 
@@ -49,6 +50,11 @@ class TAboutForm : public QDialog {
   // With the main window as its parent the box is transient for it, so that
   // the two are minimised and restored together.
   explicit TAboutForm(QWidget* parent = nullptr);
+
+  // Builds the labels and the button; once only. The elements below are
+  // null until then.
+  void build();
+  bool built() const { return Button1 != nullptr; }
 
   // Shows the box modally: centred on the screen that shows the main window
   // the first time, then where it was last hidden.

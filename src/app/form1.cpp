@@ -1,10 +1,13 @@
 #include "app/form1.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -125,22 +128,45 @@ void TForm1::moveEvent(QMoveEvent* event) {
 
 // The status-bar font of a Linux desktop is wider than the one the layout
 // was drawn for; shrink it, to no less than 9 pixels, until every
-// description fits where the bar draws its message.
+// description fits where the bar draws its message. Advances grow nearly
+// in step with the size, so one measure gives the size, and a second
+// confirms it; the answer is kept for the font.
 void TForm1::fitStatusFont() {
-  const std::string_view longest = longestStatusText();
-  const QString text = QString::fromLatin1(longest);
-  const int room = statusMessageWidth(kClientArea.width);
+  static QHash<QString, int> fitted;
   QFont font = StatusBar1->font();
-  int pixels = QFontInfo(font).pixelSize();
-  while (pixels > 9 && QFontMetrics(font).horizontalAdvance(text) > room) {
-    font.setPixelSize(--pixels);
+  const QString key = font.key();
+  auto known = fitted.constFind(key);
+  if (known == fitted.cend()) {
+    const QString text = QString::fromLatin1(longestStatusText());
+    const int room = statusMessageWidth(kClientArea.width);
+    auto advance = [&](int pixels) {
+      QFont f = font;
+      f.setPixelSize(pixels);
+      return QFontMetrics(f).horizontalAdvance(text);
+    };
+    const int natural = QFontInfo(font).pixelSize();
+    const int wide = advance(natural);
+    int pixels = wide <= room ? natural : std::max(9, natural * room / wide);
+    while (pixels > 9 && advance(pixels) > room) --pixels;
+    while (pixels + 1 < natural && advance(pixels + 1) <= room) ++pixels;
+    known = fitted.insert(key, pixels);
   }
+  if (*known != QFontInfo(font).pixelSize()) font.setPixelSize(*known);
   StatusBar1->setFont(font);
 }
 
 QString TForm1::statusText() const { return StatusBar1->currentMessage(); }
 
+// The About box is built right after the first paint, so that its fonts
+// do not hold up the first showing of the keyboard; and before any input
+// is handled, so that no user can tell.
+void TForm1::buildAbout() {
+  if (AboutForm) AboutForm->build();
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == picture_ && event->type() == QEvent::Paint && AboutForm && !AboutForm->built())
+    QMetaObject::invokeMethod(this, &TForm1::buildAbout, Qt::QueuedConnection);
   if (watched == picture_ || watched == StatusBar1) {
     switch (event->type()) {
       case QEvent::MouseMove:
@@ -157,6 +183,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::pointerEvent(QWidget* source, QMouseEvent* event) {
+  buildAbout();
   const std::optional<PointerEvent> converted = toPointerEvent(*event, source->mapTo(this, QPoint(0, 0)));
   if (!converted) return;
   const PointerEvent& e = *converted;
@@ -229,12 +256,14 @@ void TForm1::refreshStatus() {
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+  buildAbout();
   // Mouse requests are served from the right-button release above.
   if (event->reason() == QContextMenuEvent::Keyboard) openContextMenu(mapToGlobal(QPoint(0, 0)));
   event->accept();
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
+  buildAbout();
   // Some platforms also raise a keyboard context-menu event for these keys;
   // the menu opens only once.
   const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;

@@ -62,6 +62,7 @@ class TForm1 : public QWidget {
   void describeAt(QPoint client);
   void fitStatusFont();
   void openContextMenu(QPoint globalPos);
+  void buildAbout();
 
   Keyboard keyboard_;
   PictureWidget* picture_ = nullptr;

@@ -19,6 +19,14 @@ struct StandIn {
   std::string_view text;  // UTF-8
   bool mark;              // a breathing, accent or other diacritic
   Place place = Place::middle;
+  // A breathing, alone or with an accent, in its parts (spacing forms): the
+  // breathing is what tells these keys apart, so it is drawn large, with
+  // the accent beside it. Empty for every other code.
+  std::string_view breathing = {};
+  std::string_view accent = {};
+  // A sign with little ink of its own in the letters' font (sampi, the
+  // punctuation), drawn heavier so that it is more than a speck.
+  bool heavy = false;
 };
 
 // The stand-in for a code, or nothing for a code the font has no glyph for.

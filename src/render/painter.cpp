@@ -64,31 +64,92 @@ QString textOf(const StandIn& standIn) {
   return QString::fromUtf8(standIn.text.data(), static_cast<qsizetype>(standIn.text.size()));
 }
 
-// A mark drawn alone, as an outline thickened a little so that a thin line
-// such as the macron keeps three pixels of ink at 100 %, with its ink
-// centred in `room`, or kept to its bottom, or stretched across its top.
-QPainterPath markPath(const StandIn& standIn, const QRectF& room) {
+// The outline of a text in the mark font, scaled evenly to fit `box` and
+// moved so that its ink starts at the origin.
+QPainterPath glyphIn(std::string_view utf8, QSizeF box) {
   QPainterPath path;
-  path.addText(0, 0, markFont(), textOf(standIn));
+  path.addText(0, 0, markFont(), QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  const QRectF ink = path.boundingRect();
+  const qreal scale = std::min(box.width() / ink.width(), box.height() / ink.height());
+  QTransform t;
+  t.scale(scale, scale);
+  t.translate(-ink.left(), -ink.top());
+  return t.map(path);
+}
+
+// A breathing, alone or with its accent, in the units of a cap's inside
+// less the margin (14 x 14 at 100 %): the breathing large, the accent
+// smaller beside it, on its right, both centred on the middle line.
+QPainterPath breathingPath(const StandIn& standIn, QSizeF room) {
+  const qreal u = room.height() / 14;
+  if (standIn.accent.empty()) return glyphIn(standIn.breathing, QSizeF(8 * u, 13 * u));
+  QPainterPath breathing = glyphIn(standIn.breathing, QSizeF(6 * u, 12 * u));
+  const bool circumflex = standIn.accent == "\u1FC0";
+  QPainterPath accent =
+      glyphIn(standIn.accent, circumflex ? QSizeF(7 * u, 6 * u) : QSizeF(6 * u, 10 * u));
+  const QRectF b = breathing.boundingRect(), a = accent.boundingRect();
+  const qreal high = std::max(b.height(), a.height());
+  breathing.translate(0, (high - b.height()) / 2);
+  accent.translate(b.width() + 2 * u, (high - a.height()) / 2);
+  breathing.addPath(accent);
+  return breathing;
+}
+
+// The outline of a mark drawn alone, filled and stroked with a pen of
+// kMarkThickening so that a thin line such as the macron keeps three
+// pixels of ink at 100 %; its ink centred in `room`, or kept to its bottom,
+// or stretched across its top.
+QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
+  const qreal grow = kMarkThickening / 2;
+  const QRectF inside = room.adjusted(kMarkMargin + grow, kMarkMargin + grow, -kMarkMargin - grow,
+                                      -kMarkMargin - grow);
+  QPainterPath path;
+  if (!standIn.breathing.empty()) {
+    path = breathingPath(standIn, inside.size());
+  } else if (standIn.text == "\u037A") {
+    // The iota subscript drawn as the small iota it is, tall enough that it
+    // is never taken for the dot below.
+    const qreal u = inside.height() / 14;
+    path = glyphIn("\u03B9", QSizeF(5 * u, 11 * u));
+  } else if (standIn.text == "\u00A0\u0323") {
+    // The dot below, round and full, not the speck of a combining mark.
+    const qreal u = inside.height() / 14;
+    path.addEllipse(QRectF(0, 0, 3.5 * u, 3.5 * u));
+  } else {
+    path.addText(0, 0, markFont(), textOf(standIn));
+  }
+  // The overline keeps clear of the cap's ring, so that it reads as a line
+  // over the letter and not as a thick border.
+  const QRectF line = inside.adjusted(2, 2, -2, 0);
+  if (standIn.place == Place::across) {
+    const qreal wide = path.boundingRect().width();
+    path = QTransform::fromScale(line.width() / wide, 1).map(path);
+  }
+  const QRectF ink = path.boundingRect();
+  qreal top = inside.top() + (inside.height() - ink.height()) / 2;
+  if (standIn.place == Place::across) top = line.top();
+  if (standIn.place == Place::low) top = inside.bottom() - ink.height();
+  // The ink's edges on whole pixels, so that a line is sharp at every whole scale.
+  const qreal left = std::round(inside.left() - grow + (inside.width() - ink.width()) / 2) + grow;
+  path.translate(left - ink.left(), std::round(top - grow) + grow - ink.top());
+  return path;
+}
+
+void fillMark(QPainter& painter, const QPainterPath& outline, const QColor& colour) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(outline, colour);
+  painter.strokePath(outline, QPen(colour, kMarkThickening, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+// The same mark as one filled outline, for a glyph drawn on its own.
+QPainterPath markPath(const StandIn& standIn, const QRectF& room) {
+  const QPainterPath outline = markOutline(standIn, room);
   QPainterPathStroker thicken;
   thicken.setWidth(kMarkThickening);
   thicken.setJoinStyle(Qt::RoundJoin);
   thicken.setCapStyle(Qt::RoundCap);
-  path = path.united(thicken.createStroke(path));
-
-  const QRectF inside = room.adjusted(kMarkMargin, kMarkMargin, -kMarkMargin, -kMarkMargin);
-  if (standIn.place == Place::across) {
-    const qreal wide = path.boundingRect().width();
-    path = QTransform::fromScale(inside.width() / wide, 1).map(path);
-  }
-  const QRectF ink = path.boundingRect();
-  qreal top = inside.top() + (inside.height() - ink.height()) / 2;
-  if (standIn.place == Place::across) top = inside.top();
-  if (standIn.place == Place::low) top = inside.bottom() - ink.height();
-  // On whole pixels, so that a line's edges are sharp at every whole scale.
-  const qreal left = std::round(inside.left() + (inside.width() - ink.width()) / 2);
-  path.translate(left - ink.left(), std::round(top) - ink.top());
-  return path;
+  return outline.united(thicken.createStroke(outline));
 }
 
 }  // namespace
@@ -212,21 +273,15 @@ void PicturePainter::drawMark(QPainter& painter, const Laid& laid, const QColor&
   const bool screen = (device == QInternal::Widget || device == QInternal::Pixmap) &&
                       painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
                       painter.worldTransform().type() <= QTransform::TxTranslate;
-  if (!screen) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(laid.mark, colour);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    return;
-  }
+  if (!screen) return fillMark(painter, laid.mark, colour);
   const qreal dpr = painter.device()->devicePixelRatioF();
   if (laid.drawn.isNull() || laid.drawn.devicePixelRatio() != dpr || laid.drawnColour != colour) {
     QPixmap pixmap(laid.room.size() * dpr);
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
     p.translate(-laid.room.topLeft());
-    p.fillPath(laid.mark, colour);
+    fillMark(p, laid.mark, colour);
     p.end();
     laid.drawn = pixmap;
     laid.drawnColour = colour;
@@ -293,11 +348,21 @@ PicturePainter::Laid PicturePainter::layOut(const Element& e, const QFont& font,
 // Letters keep the rules of their box.
 PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const StandIn& standIn) {
   const QString text = textOf(standIn);
-  if (!standIn.mark) return layOut(e, standInFont(-e.row->fontHeight), text);
   QRect room = capInterior(static_cast<std::size_t>(e.row - kElementTable.data()));
+  if (!standIn.mark && standIn.heavy) {
+    // Bold and a size larger, on the letters' baseline, using the cap's inside.
+    const QFont normal = standInFont(-e.row->fontHeight);
+    QFont heavy = standInFont(static_cast<int>(std::lround(-e.row->fontHeight * 1.3)));
+    heavy.setBold(true);
+    Laid laid = layOut(e, heavy, text);
+    laid.topLeft.ry() += QFontMetrics(normal).ascent() - QFontMetrics(heavy).ascent();
+    if (!room.isEmpty()) laid.room = room;
+    return laid;
+  }
+  if (!standIn.mark) return layOut(e, standInFont(-e.row->fontHeight), text);
   if (room.isEmpty()) room = toQRect(e.bounds());
   const QFont font = markFont();
-  const QPainterPath path = markPath(standIn, QRectF(room));
+  const QPainterPath path = markOutline(standIn, QRectF(room));
   Laid laid;
   laid.font = font;
   laid.topLeft = room.topLeft();
@@ -314,21 +379,58 @@ QColor PicturePainter::colourOf(Colour c, const QPalette& palette) const {
   return toQColor(c, palette);
 }
 
+// The glyph as outlines, so that a PDF, an SVG or an image of any
+// resolution draws it sharp and no reader needs a font: a mark filling the
+// box as far as its aspect lets it, at its place there; any other glyph on
+// a baseline, an em as high as the box, smaller only where its ink would
+// leave the box.
+QPainterPath PicturePainter::glyphOutline(char code, const QRectF& box) const {
+  const auto standIn = standIns_ ? standInFor(code) : std::nullopt;
+  const font::FontCode* fontCode = font::fontCode(static_cast<unsigned char>(code));
+  const bool mark = standIn ? standIn->mark : fontCode && fontCode->kind == font::Kind::mark;
+  const Place place = standIn ? standIn->place : fontCode ? fontCode->place : Place::middle;
+  QPainterPath path;
+  if (standIn && standIn->mark) {
+    path = markPath(*standIn, QRectF(1, 1, 16, 16));
+  } else {
+    QFont font = standIn ? standInFont(100) : spionic21_;
+    font.setPixelSize(100);
+    const QString text = standIn ? textOf(*standIn) : QString(QChar::fromLatin1(code));
+    path.addText(0, 0, font, text);
+    if (!mark) {
+      // On the baseline that centres the capitals' height in the box.
+      const qreal em = box.height();
+      const qreal capHeight = QFontMetricsF(font).capHeight() * em / 100;
+      path = QTransform::fromScale(em / 100, em / 100).map(path);
+      const QRectF ink = path.boundingRect();
+      qreal s = 1;
+      if (ink.width() > box.width()) s = box.width() / ink.width();
+      if (ink.height() > box.height()) s = std::min(s, box.height() / ink.height());
+      path = QTransform::fromScale(s, s).map(path);
+      const QRectF fitted = path.boundingRect();
+      qreal y = box.center().y() + capHeight * s / 2;
+      // Kept inside the box: a descender or an ascender moves the line.
+      y = std::clamp(y, box.top() - fitted.top(), box.bottom() - fitted.bottom());
+      path.translate(box.center().x() - fitted.center().x(), y);
+      return path;
+    }
+  }
+  const QRectF ink = path.boundingRect();
+  if (ink.isEmpty()) return {};
+  const qreal s = std::min(box.width() / ink.width(), box.height() / ink.height());
+  path = QTransform::fromScale(s, s).map(path);
+  const QRectF fitted = path.boundingRect();
+  qreal y = box.center().y() - fitted.center().y();
+  if (place == Place::low) y = box.bottom() - fitted.bottom();
+  if (place == Place::across) y = box.top() - fitted.top();
+  path.translate(box.center().x() - fitted.center().x(), y);
+  return path;
+}
+
 void PicturePainter::drawGlyph(QPainter& painter, char code, const QRectF& box, const QColor& colour) const {
   painter.save();
-  // In the units of a letter cap, 18 wide, scaled to the box.
-  painter.translate(box.topLeft());
-  painter.scale(box.width() / 18, box.height() / 18);
   painter.setRenderHint(QPainter::Antialiasing);
-  const auto standIn = standIns_ ? standInFor(code) : std::nullopt;
-  if (standIn && standIn->mark) {
-    painter.fillPath(markPath(*standIn, QRectF(1, 1, 16, 16)), colour);
-  } else {
-    painter.setFont(standIn ? standInFont(13) : spionic21_);
-    painter.setPen(colour);
-    const QString text = standIn ? textOf(*standIn) : QString(QChar::fromLatin1(code));
-    painter.drawText(QRectF(0, 0, 18, 18), Qt::AlignCenter, text);
-  }
+  painter.fillPath(glyphOutline(code, box), colour);
   painter.restore();
 }
 

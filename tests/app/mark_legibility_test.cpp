@@ -136,7 +136,7 @@ TEST_P(MarkLegibility, DifferentMarksLookDifferent) {
     for (std::size_t i = 0; i < inks.size(); ++i)
       for (std::size_t j = i + 1; j < inks.size(); ++j) {
         if (inks[i].mark == inks[j].mark) continue;  // narrow and wide forms share a drawing
-        EXPECT_GE(leastDifference(inks[i], inks[j], s), 6 * s * s)
+        EXPECT_GE(leastDifference(inks[i], inks[j], s), 12 * s * s)
             << layer.name << " layer: " << inks[i].cap << " (" << inks[i].mark << ") against "
             << inks[j].cap << " (" << inks[j].mark << ")";
       }

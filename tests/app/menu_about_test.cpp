@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -68,7 +69,10 @@ class MenuAndAbout : public ShownForm {
  protected:
   void SetUp() override {
     form.setAboutForm(&about);
+    ASSERT_FALSE(about.built());
     ShownForm::SetUp();
+    QApplication::processEvents();
+    ASSERT_TRUE(about.built()) << "built once the window has painted";
   }
   void TearDown() override {
     form.popupMenu()->hide();
@@ -155,6 +159,18 @@ TEST_F(MenuAndAbout, ADoubleClickOnALinkHandsOffOnce) {
   }
   EXPECT_EQ(urls.opened, (QStringList{kMail, kWeb}));
   about.hide();
+}
+
+// Built after the first paint, but never after input has been handled.
+TEST(AboutBox, IsBuiltBeforeTheFirstInputIsHandled) {
+  clearSettings();
+  TForm1 form;
+  TAboutForm about(&form);
+  form.setAboutForm(&about);
+  EXPECT_FALSE(about.built());
+  mouseMove(form.pictureWidget(), kOnQ);
+  EXPECT_TRUE(about.built());
+  EXPECT_EQ(about.Label1->text(), "Dovetta");
 }
 
 TEST(MailLink, AnyAddressGivesOneSubject) {
@@ -318,6 +334,37 @@ TEST_F(MenuAndAbout, TheBoxOpensCentredThenWhereItWasLastHidden) {
     EXPECT_EQ(about.pos(), QPoint(50, 40));
     about.accept();
   });
+}
+
+// Run again by the test below at each scale, in a process of its own. Qt
+// places a window on whole logical pixels, so the nearest place to the
+// centre lies up to half of one away: 1.5 device pixels at 3x.
+TEST_F(MenuAndAbout, TheFirstShowingIsCentredAtThisScale) {
+  whileShown(about, [&] {
+    const QRectF screen = form.screen()->geometry();
+    const QPointF off = QRectF(about.frameGeometry()).center() - screen.center();
+    const qreal dpr = about.devicePixelRatioF();
+    std::printf("at %g: %g, %g device pixels off the centre\n", dpr, off.x() * dpr, off.y() * dpr);
+    EXPECT_LE(std::abs(off.x()), 0.5) << "at " << dpr;
+    EXPECT_LE(std::abs(off.y()), 0.5) << "at " << dpr;
+    about.accept();
+  });
+}
+
+TEST(AboutBoxScales, TheFirstShowingIsCentredAtEveryScale) {
+  for (const char* scale : {"1.25", "1.5", "2", "3"}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=MenuAndAbout.TheFirstShowingIsCentredAtThisScale")});
+    ASSERT_TRUE(p.waitForFinished(30000)) << scale;
+    const QByteArray out = p.readAllStandardOutput();
+    EXPECT_EQ(p.exitCode(), 0) << scale << "\n" << out.constData();
+    EXPECT_TRUE(out.contains("at " + QByteArray(scale) + ":")) << scale << "\n" << out.constData();
+  }
 }
 
 }  // namespace

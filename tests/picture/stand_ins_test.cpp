@@ -70,5 +70,25 @@ TEST(StandIns, LettersAreGreekAndNarrowAndWideMarksAlike) {
   EXPECT_EQ(standInFor('1')->text, "\u1FCE") << "smooth breathing with acute, side by side";
 }
 
+// A breathing is drawn in its parts, the breathing large and the accent
+// beside it; sampi and the punctuation are drawn heavier than the letters.
+TEST(StandIns, BreathingsComeInPartsAndSpecksAreHeavy) {
+  struct Case { char code; std::string_view breathing, accent; bool heavy; };
+  const Case cases[] = {
+      {'1', "\u1FBF", "\u1FFD", false}, {'#', "\u1FFE", "\u1FFD", false}, {'4', "\u1FFE", "\u1FEF", false},
+      {'[', "\u1FFE", "\u1FC0", false}, {'}', "\u1FBF", "\u1FC0", false}, {'9', "\u1FFE", "", false},
+      {')', "\u1FBF", "", false},         {'5', "", "", false},                {'/', "", "", false},
+      {'`', "", "", true},                 {';', "", "", true},                 {'.', "", "", true},
+      {'l', "", "", false},
+  };
+  for (const Case& c : cases) {
+    const auto s = standInFor(c.code);
+    ASSERT_TRUE(s) << c.code;
+    EXPECT_EQ(s->breathing, c.breathing) << c.code;
+    EXPECT_EQ(s->accent, c.accent) << c.code;
+    EXPECT_EQ(s->heavy, c.heavy) << c.code;
+  }
+}
+
 }  // namespace
 }  // namespace dovetta
