@@ -270,7 +270,7 @@ void XmlScanner::startTag() {
     if (i >= s.size() || s[i] == u'<') fail(QStringLiteral("an attribute value never ends"));
     const QStringView value = s.mid(valueFrom, i - valueFrom);
     bool bad = false;
-    unescaped(value, &bad);
+    if (value.contains(u'&')) unescaped(value, &bad);
     if (bad) fail(QStringLiteral("a reference to an unknown entity"));
     ++i;
     const qsizetype c = attributeName.indexOf(u':');
