@@ -157,7 +157,7 @@ FileResult convertOneDocument(const QString& in, const QString& target, const In
   // Converted into a private folder, then written out as any output is.
   QTemporaryDir scratch;
   if (!scratch.isValid()) return report.error(scratch.errorString()), FileResult{Result::failed};
-  const QString converted = scratch.filePath(QStringLiteral("converted"));
+  const QString converted = scratch.filePath(QStringLiteral("converted.") + QFileInfo(target).suffix());  // the kind is checked
   const convert::DocumentOutcome o = convert::convertDocument(in, converted, settings.font);
   if (!o.error.isEmpty()) return report.error(o.error), FileResult{Result::failed};
   for (const convert::DocumentWarning& w : o.warnings) report.warning(QStringLiteral("%1 (%2)").arg(report.where(), w.part), w.warning);
