@@ -286,6 +286,7 @@ void XmlScanner::startTag() {
       bindings_[bound].push_back(unescaped(value));
       open.bound.push_back(bound);
       cached_ = false;
+      ++generation_;
     }
     attributes_.push_back(a);
   }
@@ -304,7 +305,10 @@ void XmlScanner::endTag() {
   prefix_ = o.prefix;
   local_ = o.local;
   uri_ = o.uri;
-  if (!o.bound.empty()) cached_ = false;
+  if (!o.bound.empty()) {
+    cached_ = false;
+    ++generation_;
+  }
   for (const QString& p : o.bound) {
     auto it = bindings_.find(p);
     it.value().pop_back();
