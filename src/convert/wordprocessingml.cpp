@@ -75,7 +75,8 @@ namespace {
 class WordPart {
  public:
   WordPart(const QString& xml, const QString& part, const WordStyles& styles, char32_t highest, Conversion& c)
-      : xml_(xml), part_(part), styles_(styles), highest_(highest), c_(c), s_(xml, part) {}
+      : xml_(xml), part_(part), styles_(styles), highest_(highest), c_(c), s_(xml, part),
+        fontName_(escapeXmlAttribute(c.font, highest)) {}
 
   QString run() {
     while (s_.next() != Kind::done) {
@@ -141,7 +142,7 @@ class WordPart {
   // The w:rFonts tag that sets the new font: the run's own with its
   // SPIonic and theme fonts replaced, or a new one.
   QString fontsTag(const Run& r) const {
-    const QString name = escapeXmlAttribute(c_.font, highest_);
+    const QString& name = fontName_;
     QString tag = u'<' + r.element + QStringLiteral("rFonts");
     bool ascii = false, hAnsi = false;
     auto set = [&](QStringView prefix, QStringView local) {
@@ -389,6 +390,7 @@ class WordPart {
   char32_t highest_;
   Conversion& c_;
   XmlScanner s_;
+  const QString fontName_;   // escaped for an attribute
   std::vector<Para> paras_;  // the open paragraphs: a text box's inside another's
   std::vector<Edit> edits_;
   int paragraphs_ = 0, deletedDepth_ = 0;
