@@ -433,7 +433,7 @@ class Converter {
   }
 
   void warn(const char* at, const char* what) {
-    if (out_.warningCount++ >= kKeptWarnings) return;
+    if (out_.warningCount++ >= kKeptWarnings && !pieces_) return;
     if (columnAt_ < lineStart_ || at < columnAt_) columnAt_ = lineStart_, column_ = 1;
     for (; columnAt_ < at; ++columnAt_) column_ += (static_cast<unsigned char>(*columnAt_) & 0xC0) != 0x80;
     out_.warnings.push_back({line_, column_, what});

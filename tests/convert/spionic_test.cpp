@@ -220,6 +220,10 @@ TEST(Convert, WarningsAreBoundedAndCounted) {
   EXPECT_EQ(out.warningCount, junk.size());
   EXPECT_EQ(out.warnings.back().column, static_cast<int>(kKeptWarnings));
   EXPECT_EQ(fromSpionicBytes("lo/goj").warningCount, 0u);
+
+  const Converted mapped = fromSpionic(std::u32string(30, U'*'), true);
+  EXPECT_EQ(mapped.warnings.size(), 30u) << "with pieces, every warning, for the caller to map";
+  EXPECT_EQ(mapped.warningCount, 30u);
 }
 
 TEST(Convert, TheWholeSentence) {
