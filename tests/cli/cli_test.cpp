@@ -108,7 +108,7 @@ QString expectedWarnings(const QString& where, const convert::Converted& c) {
     const auto& w = c.warnings[i];
     lines += QStringLiteral("%1:%2:%3: warning: %4\n").arg(where).arg(w.line).arg(w.column).arg(QString::fromStdString(w.message));
   }
-  if (c.warnings.size() > 20) lines += QStringLiteral("%1: %2 more warning%3 not shown\n").arg(where).arg(c.warnings.size() - 20).arg(c.warnings.size() == 21 ? "" : "s");
+  if (c.warningCount > 20) lines += QStringLiteral("%1: %2 more warning%3 not shown\n").arg(where).arg(c.warningCount - 20).arg(c.warningCount == 21 ? "" : "s");
   return lines;
 }
 
