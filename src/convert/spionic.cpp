@@ -317,6 +317,8 @@ class Converter {
       const Run run = scan();
       const char* const capital = capitalAfter();
       std::uint16_t back = run.marks;
+      // Between two capitals the overstrikes stay on the one they were
+      // typed after; breathings and accents stand left of the next.
       if (code.kind == Class::capital && capital) {
         back &= kOverstrikes;
         forward_ = run.marks & ~kOverstrikes;
@@ -369,9 +371,9 @@ class Converter {
     p_ = capital;
   }
 
-  // A 7 typed to carry marks: typed after a blank, or at the start of a
-  // line, it was there only for the marks; anywhere else the reader saw a
-  // space.
+  // A 7 typed to carry marks: where what stands before it, over any marks,
+  // is a blank or the start of the line, it was there only for the marks;
+  // anywhere else the reader saw a space.
   void keepOrDropCarrier(const char* seven) {
     const char* q = seven;
     while (q > begin_ && is(Class::mark, q - 1, end_)) --q;
