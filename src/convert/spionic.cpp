@@ -157,16 +157,23 @@ inline const Composed& composed(const Code& letter, std::uint16_t marks) {
 
 // Marks that stand alone, as Unicode writes them after normalisation: the
 // spacing form that the stand-ins draw for the key that gives just these
-// marks, where there is one, else the marks on a no-break space. A mark
-// drawn across its letter is drawn alone as another sign, so it has none.
+// marks; else one character made of a key's spacing form and the other
+// marks, where Unicode has one (the dieresis with a circumflex); else the
+// marks on a no-break space. A mark drawn across its letter is drawn alone
+// as another sign, so it has no spacing form.
 std::string spacing(std::uint16_t marks) {
   std::string out;
-  for (const FontCode& f : kFontCodes) {
-    if (f.kind != Kind::mark || f.marks != marks || f.place == font::Place::across) continue;
-    const std::u32string drawn = unicode::decodeUtf8(f.drawn).value();
-    for (char32_t c : drawn) unicode::appendUtf8(out, unicode::composedForm(c));
-    return out;
-  }
+  for (bool exact : {true, false})
+    for (const FontCode& f : kFontCodes) {
+      if (f.kind != Kind::mark || f.place == font::Place::across) continue;
+      if (exact ? f.marks != marks : (f.marks & ~marks) != 0) continue;
+      const std::u32string drawn = unicode::decodeUtf8(f.drawn).value();
+      if (drawn.size() != 1) continue;
+      out.clear();
+      unicode::appendComposedGreek(out, unicode::composedForm(drawn.front()),
+                                   combining(static_cast<std::uint16_t>(marks & ~f.marks)));
+      if (unicode::decodeUtf8(out).value().size() == 1) return out;
+    }
   out = "\u00A0";
   for (char32_t c : combining(marks)) unicode::appendUtf8(out, c);
   return out;

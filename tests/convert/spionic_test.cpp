@@ -174,7 +174,7 @@ TEST(Convert, StandaloneMarks) {
       {"1", "\u1FCE"}, {"71", "\u1FCE"}, {" 1 ", " \u1FCE "}, {"9", "\u1FFE"}, {")", "\u1FBF"},
       {".5", ".\u0385"}, {"/", "\u00B4"}, {"\\", "`"}, {"|", "\u037A"}, {"a7)", "\u03B1\u1FBF"},
       {"?", "\u00A0\u0323"}, {"9/", "\u1FDE"},  // two keys, one run
-      {"{", "\u1FDF"}, {"8", "\u00A0\u0305"},
+      {"{", "\u1FDF"}, {"8", "\u00A0\u0305"}, {"+=", "\u1FC1"}, {"8/", "\u00A0\u0301\u0305"},
   };
   expectAll(cases, true);
   for (const Case& c : cases) EXPECT_EQ(fromSpionicBytes(c.spionic).warnings.size(), 1u) << c.spionic;
