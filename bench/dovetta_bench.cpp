@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -183,7 +184,8 @@ BENCHMARK(BM_CoreMoveWithinAKey);
 struct Window {
   Keyboard k = created();
   PicturePainter painter;
-  QImage image{kPictureArea.width, kPictureArea.height, QImage::Format_RGB32};
+  // A pixmap paints as a window's backing store does, marks from their cache.
+  QPixmap image{kPictureArea.width, kPictureArea.height};
   QPalette palette;
 
   // Set-up between timed events: the state changes, nothing is painted.
@@ -285,6 +287,18 @@ void BM_FullWindowPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullWindowPaint);
+
+// The same into an image, as for a PNG: the marks drawn as outlines.
+void BM_FullImagePaint(benchmark::State& state) {
+  Window w;
+  QImage image(kPictureArea.width, kPictureArea.height, QImage::Format_RGB32);
+  const QRegion all(0, 0, kPictureArea.width, kPictureArea.height);
+  for (auto _ : state) {
+    QPainter p(&image);
+    w.painter.paint(p, w.k.picture, all, w.palette);
+  }
+}
+BENCHMARK(BM_FullImagePaint);
 
 // Painting alone, for the region a Shift preview marks.
 void BM_PaintShiftPreviewRegion(benchmark::State& state) {

@@ -214,11 +214,17 @@ DocumentOutcome convertOlderDocument(const QString& path, const QString& font, c
     outcome.error = QStringLiteral("cannot read it");
     return outcome;
   }
+  QStringList arguments{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+                        QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck")};
+  // The filter the signature names, where it names one: without it,
+  // LibreOffice reads a damaged file as plain text.
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (head.startsWith("{\\rtf")) arguments << QStringLiteral("--infilter=Rich Text Format");
+  else if (head.startsWith("\xD0\xCF\x11\xE0") && suffix != u"wps") arguments << QStringLiteral("--infilter=MS Word 97");
+  arguments << QStringLiteral("--convert-to") << target << QStringLiteral("--outdir") << outDir << source;
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(*office, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
-                          QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
-                          QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), outDir, source});
+  process.start(*office, arguments);
   if (!process.waitForStarted(10000)) {
     outcome.error = QStringLiteral("LibreOffice (%1) does not start").arg(*office);
     return outcome;
@@ -259,7 +265,8 @@ DocumentOutcome convertDocument(const QString& in, const QString& out, const QSt
     outcome = convertDocumentBytes(file.readAll(), font);
   }
   if (!outcome.error.isEmpty()) return outcome;
-  if (target.suffix().toLower() != outcome.extension) {
+  // A name without an extension is the caller's own (a scratch file).
+  if (!target.suffix().isEmpty() && target.suffix().toLower() != outcome.extension) {
     outcome.error = QStringLiteral("the output must end in .%1, as the converted document is of that kind").arg(outcome.extension);
     return outcome;
   }
