@@ -42,9 +42,15 @@ struct Ran {
   QString err;
 };
 
-// Runs dovetta-cli in `dir` with `input` on standard input.
+// Runs dovetta-cli in `dir` with `input` on standard input, where nothing
+// of the user's session is there to keep Qt quiet: no XDG_RUNTIME_DIR, a
+// HOME that cannot be written.
 Ran cli(const QStringList& arguments, const QString& dir, const QByteArray& input = {}, const QString& stdoutFile = {}) {
   QProcess p;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  environment.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+  p.setProcessEnvironment(environment);
   p.setWorkingDirectory(dir);
   if (!stdoutFile.isEmpty()) p.setStandardOutputFile(stdoutFile);
   p.start(QStringLiteral(DOVETTA_CLI), arguments);
@@ -108,7 +114,7 @@ QString expectedWarnings(const QString& where, const convert::Converted& c) {
     const auto& w = c.warnings[i];
     lines += QStringLiteral("%1:%2:%3: warning: %4\n").arg(where).arg(w.line).arg(w.column).arg(QString::fromStdString(w.message));
   }
-  if (c.warnings.size() > 20) lines += QStringLiteral("%1: %2 more warning%3 not shown\n").arg(where).arg(c.warnings.size() - 20).arg(c.warnings.size() == 21 ? "" : "s");
+  if (c.warningCount > 20) lines += QStringLiteral("%1: %2 more warning%3 not shown\n").arg(where).arg(c.warningCount - 20).arg(c.warningCount == 21 ? "" : "s");
   return lines;
 }
 
@@ -172,7 +178,7 @@ TEST_P(Streaming, EqualsTheWholeConversion) {
   QString expected = expectedWarnings(GetParam().throughPipe ? QStringLiteral("<stdin>") : QStringLiteral("in.txt"), whole);
   if (whole.readAsWindows1252)
     expected += QStringLiteral("%1: not UTF-8; read as Windows-1252\n").arg(GetParam().throughPipe ? "<stdin>" : "in.txt");
-  EXPECT_EQ(r.err, expected);
+  EXPECT_EQ(r.err.toStdString(), expected.toStdString());
 }
 
 const std::string kPrintable = characters([](char) { return true; });
@@ -278,7 +284,7 @@ TEST_P(Outputs, WriteOrRefuseAndKeepTheInputs) {
   }
   EXPECT_EQ(r.exit, o.exit) << r.err.toStdString();
   if (o.message) {
-    EXPECT_TRUE(r.err.contains(QString::fromUtf8(o.message))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.split(u'\n').contains(QString::fromUtf8(o.message))) << r.err.toStdString();
   } else {
     EXPECT_EQ(r.err, QString());
   }
@@ -311,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](const QString& d) {
                  ASSERT_EQ(::mknod(QFile::encodeName(d + "/null").constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
                },
-               {"essay.docx", "-o", "null"}, 0, "1 run of SPIonic text converted into null",
+               {"essay.docx", "-o", "null"}, 0, "essay.docx: 1 run of SPIonic text converted into null",
                [](const QString& d) { EXPECT_TRUE(S_ISCHR(modeOf(d + "/null", false))); }, true},
         Output{"dev_full", nothing, johnTo("/dev/full"), 1, "dovetta-cli: /dev/full: No space left on device", nothing},
         Output{"directory", [](const QString& d) { QDir(d).mkdir("folder"); }, johnTo("folder"), 1,
@@ -334,17 +340,17 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(read(d + "/real.txt"), kJohnGreek);
                }},
         Output{"symlink_to_the_input", [](const QString& d) { QFile::link(d + "/john.txt", d + "/link"); },
-               {"--force", "john.txt", "-o", "link"}, 1, "dovetta-cli: link: is an input of this command", nothing},
+               {"--force", "john.txt", "-o", "link"}, 1, "dovetta-cli: link: is an input of this command; not written", nothing},
         Output{"hard_link_to_the_input",
                [](const QString& d) { ASSERT_EQ(::link(QFile::encodeName(d + "/john.txt").constData(), QFile::encodeName(d + "/hard.txt").constData()), 0); },
-               {"--force", "john.txt", "-o", "hard.txt"}, 1, "dovetta-cli: hard.txt: is an input of this command", nothing},
+               {"--force", "john.txt", "-o", "hard.txt"}, 1, "dovetta-cli: hard.txt: is an input of this command; not written", nothing},
         Output{"hard_link_to_a_document",
                [](const QString& d) { ASSERT_EQ(::link(QFile::encodeName(d + "/essay.docx").constData(), QFile::encodeName(d + "/copy.docx").constData()), 0); },
-               {"--force", "essay.docx", "-o", "copy.docx"}, 1, "dovetta-cli: copy.docx: is an input of this command", nothing},
+               {"--force", "essay.docx", "-o", "copy.docx"}, 1, "dovetta-cli: copy.docx: is an input of this command; not written", nothing},
         // The hand-edited output of one input is another input: it stays.
         Output{"the_output_of_one_input_is_another",
                [](const QString& d) { writeDocx(d + "/essay-unicode.docx", "a)/", "Times New Roman"); },
-               {"--force", "essay.docx", "essay-unicode.docx"}, 1, "dovetta-cli: essay-unicode.docx: is an input of this command",
+               {"--force", "essay.docx", "essay-unicode.docx"}, 1, "dovetta-cli: essay-unicode.docx: is an input of this command; not written",
                [](const QString& d) { EXPECT_TRUE(documentXml(d + "/essay-unicode.docx").contains("a)/")); }},
         Output{"one_document_twice", nothing, {"essay.docx", "essay.docx"}, 0, "essay.docx: given twice; converted once",
                [](const QString& d) { EXPECT_TRUE(documentXml(d + "/essay-unicode.docx").contains("λόγος")); }},
