@@ -108,12 +108,13 @@ struct MarkRow {
 };
 
 // In the order a reader looks for a mark: a breathing, an accent, the two
-// together, then the dieresis with or without an accent, then the rest.
+// together, then the dieresis with or without an accent, the iota
+// subscript, the macron, the overline and the dot below.
 auto readingOrder(std::uint16_t marks) {
   using namespace font;
   const int breathing = marks & kSmooth ? 1 : marks & kRough ? 2 : 0;
   const int accent = marks & kAcute ? 1 : marks & kGrave ? 2 : marks & kCircumflex ? 3 : 0;
-  const std::uint16_t other = marks & ~(kSmooth | kRough | kAcute | kGrave | kCircumflex | kDieresis);
+  const int other = marks & kIotaSubscript ? 1 : marks & kMacron ? 2 : marks & kOverline ? 3 : marks & kDotBelow ? 4 : 0;
   const int group = other ? 3 : marks & kDieresis ? 2 : breathing && accent ? 1 : 0;
   return std::tuple(group, other, breathing == 0, breathing, accent);
 }

@@ -190,13 +190,14 @@ DocumentOutcome convertOlderDocument(const QString& path, const QString& font, c
   // only what starts as a word processor's file goes to it.
   const QByteArray head = headOf(path);
   if (head.isEmpty() || (formatOf(head) != Format::older && formatOf(head) != Format::olderPackage)) {
-    outcome.error = QStringLiteral("not a word processor's file, whatever its name says; save it as .docx in your word processor, then convert that");
+    outcome.error = QStringLiteral("an older format; save it as .docx in your word processor, then convert that "
+                                   "(its content is of no kind LibreOffice reads)");
     return outcome;
   }
   const auto office = libreOffice();
   if (!office) {
-    outcome.error = QStringLiteral("an older format: install LibreOffice (apt-get install libreoffice-writer-nogui) to convert it, "
-                                   "or save it as .docx in your word processor, then convert that");
+    outcome.error = QStringLiteral("an older format; save it as .docx in your word processor, then convert that, "
+                                   "or install LibreOffice (apt-get install libreoffice-writer-nogui) to convert it here");
     return outcome;
   }
   // A folder and a profile of its own, so that a LibreOffice the user has
@@ -214,11 +215,17 @@ DocumentOutcome convertOlderDocument(const QString& path, const QString& font, c
     outcome.error = QStringLiteral("cannot read it");
     return outcome;
   }
+  QStringList arguments{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+                        QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck")};
+  // The filter the signature names, where it names one: without it,
+  // LibreOffice reads a damaged file as plain text.
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (head.startsWith("{\\rtf")) arguments << QStringLiteral("--infilter=Rich Text Format");
+  else if (head.startsWith("\xD0\xCF\x11\xE0") && suffix != u"wps") arguments << QStringLiteral("--infilter=MS Word 97");
+  arguments << QStringLiteral("--convert-to") << target << QStringLiteral("--outdir") << outDir << source;
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(*office, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
-                          QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
-                          QStringLiteral("--convert-to"), target, QStringLiteral("--outdir"), outDir, source});
+  process.start(*office, arguments);
   if (!process.waitForStarted(10000)) {
     outcome.error = QStringLiteral("LibreOffice (%1) does not start").arg(*office);
     return outcome;
@@ -231,7 +238,7 @@ DocumentOutcome convertOlderDocument(const QString& path, const QString& font, c
   }
   QFile made(QDir(outDir).filePath(QStringLiteral("in.") + target));
   if (!made.open(QIODevice::ReadOnly)) {
-    outcome.error = QStringLiteral("LibreOffice could not read it; save it as .docx in your word processor, then convert that");
+    outcome.error = QStringLiteral("an older format LibreOffice could not read; save it as .docx in your word processor, then convert that");
     return outcome;
   }
   outcome = convertDocumentBytes(made.readAll(), font);
@@ -259,7 +266,8 @@ DocumentOutcome convertDocument(const QString& in, const QString& out, const QSt
     outcome = convertDocumentBytes(file.readAll(), font);
   }
   if (!outcome.error.isEmpty()) return outcome;
-  if (target.suffix().toLower() != outcome.extension) {
+  // A name without an extension is the caller's own (a scratch file).
+  if (!target.suffix().isEmpty() && target.suffix().toLower() != outcome.extension) {
     outcome.error = QStringLiteral("the output must end in .%1, as the converted document is of that kind").arg(outcome.extension);
     return outcome;
   }

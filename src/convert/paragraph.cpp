@@ -49,11 +49,32 @@ Paragraph::Result Paragraph::convert(std::size_t keep) const {
     const auto it = std::upper_bound(units_.begin(), units_.end(), at, [](std::size_t a, const Unit& u) { return a < u.to; });
     return it != units_.end() && at >= it->from;
   };
+  // The converter keeps its first warnings and counts the rest; the
+  // boundaries' own characters (an object's U+FFFC) are no fault of the text.
+  std::size_t boundaryWarnings = 0;
+  {
+    std::u32string warned, quiet;
+    std::size_t u = 0;
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+      while (u < units_.size() && units_[u].to <= i) ++u;
+      if (u < units_.size() && i >= units_[u].from) continue;
+      const char32_t ch = text_[i];
+      if (quiet.find(ch) != std::u32string::npos) continue;
+      if (warned.find(ch) == std::u32string::npos) {
+        if (fromSpionic(std::u32string(1, ch)).warnings.empty()) {
+          quiet += ch;
+          continue;
+        }
+        warned += ch;
+      }
+      ++boundaryWarnings;
+    }
+  }
+  result.warningCount = static_cast<int>(c.warningCount - std::min(c.warningCount, boundaryWarnings));
   for (const Warning& w : c.warnings) {
     const std::size_t line = static_cast<std::size_t>(std::max(w.line, 1)) - 1;
     const std::size_t at = (line < lineStarts.size() ? lineStarts[line] : 0) + static_cast<std::size_t>(std::max(w.column, 1)) - 1;
     if (at < text_.size() && !isUnitText(at)) continue;  // a boundary's own character
-    ++result.warningCount;
     if (result.warnings.size() >= keep) continue;
     // The output made from about a dozen characters either side.
     auto offsetOf = [&](std::size_t source) {

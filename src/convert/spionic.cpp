@@ -1,5 +1,6 @@
 #include "convert/spionic.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -60,6 +61,29 @@ constexpr std::array<Code, 128> kCodes = [] {
   return t;
 }();
 
+// For the loop over plain text: the bytes that write their own text
+// whatever stands around them, unless a mark follows (line ends count lines,
+// and so are left to the full step), and the mark keys. 256 entries, so that
+// bytes from 0x80 on need no test of their own.
+enum : std::uint8_t { kPlain = 1, kMarkKey = 2 };
+constexpr std::array<std::uint8_t, 256> kPlainOrMark = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t c = 0; c < 128; ++c) {
+    switch (kCodes[c].kind) {
+      case Class::small:
+      case Class::capital:
+      case Class::letter:
+      case Class::sign:
+      case Class::blank:
+      case Class::carrier: t[c] = kPlain; break;
+      case Class::mark: t[c] = kMarkKey; break;
+      case Class::newline:
+      case Class::other: break;
+    }
+  }
+  return t;
+}();
+
 constexpr std::size_t kLetterCount = [] {
   std::size_t n = 0;
   for (const FontCode& f : kFontCodes) n += f.kind == Kind::letter;
@@ -96,7 +120,7 @@ std::u32string combining(std::uint16_t set) {
 // A letter with a set of marks, composed, in UTF-8.
 struct Composed {
   std::uint8_t length = 0;
-  char bytes[23] = {};
+  char bytes[kMostPerStep - 8] = {};
 };
 
 // The compositions of one letter with every set of marks, worked out when
@@ -109,37 +133,47 @@ struct CompositionRow {
 };
 std::array<CompositionRow, kLetterCount> gCompositions;
 
-const Composed& composed(const Code& letter, std::uint16_t marks) {
+void fill(CompositionRow& row, const Code& letter) {
+  std::call_once(row.once, [&] {
+    const char32_t base = unicode::decodeUtf8({letter.bytes, letter.length}).value().front();
+    std::string text;
+    for (std::size_t set = 0; set < kMarkSets; ++set) {
+      text.clear();
+      unicode::appendComposedGreek(text, base, combining(static_cast<std::uint16_t>(set)));
+      Composed& c = row.forms[set];
+      c.length = static_cast<std::uint8_t>(text.size());
+      std::memcpy(c.bytes, text.data(), text.size());
+    }
+    row.ready.store(true, std::memory_order_release);
+  });
+}
+
+inline const Composed& composed(const Code& letter, std::uint16_t marks) {
   CompositionRow& row = gCompositions[letter.letter];
-  if (!row.ready.load(std::memory_order_acquire)) {
-    std::call_once(row.once, [&] {
-      const char32_t base = unicode::decodeUtf8({letter.bytes, letter.length}).value().front();
-      std::string text;
-      for (std::size_t set = 0; set < kMarkSets; ++set) {
-        text.clear();
-        unicode::appendComposedGreek(text, base, combining(static_cast<std::uint16_t>(set)));
-        Composed& c = row.forms[set];
-        c.length = static_cast<std::uint8_t>(text.size());
-        std::memcpy(c.bytes, text.data(), text.size());
-      }
-      row.ready.store(true, std::memory_order_release);
-    });
-  }
+  if (!row.ready.load(std::memory_order_acquire)) [[unlikely]]
+    fill(row, letter);
   return row.forms[marks];
 }
 
 // Marks that stand alone, as Unicode writes them after normalisation: the
 // spacing form that the stand-ins draw for the key that gives just these
-// marks, where there is one, else the marks on a no-break space. A mark
-// drawn across its letter is drawn alone as another sign, so it has none.
+// marks; else one character made of a key's spacing form and the other
+// marks, where Unicode has one (the dieresis with a circumflex); else the
+// marks on a no-break space. A mark drawn across its letter is drawn alone
+// as another sign, so it has no spacing form.
 std::string spacing(std::uint16_t marks) {
   std::string out;
-  for (const FontCode& f : kFontCodes) {
-    if (f.kind != Kind::mark || f.marks != marks || f.place == font::Place::across) continue;
-    const std::u32string drawn = unicode::decodeUtf8(f.drawn).value();
-    for (char32_t c : drawn) unicode::appendUtf8(out, unicode::composedForm(c));
-    return out;
-  }
+  for (bool exact : {true, false})
+    for (const FontCode& f : kFontCodes) {
+      if (f.kind != Kind::mark || f.place == font::Place::across) continue;
+      if (exact ? f.marks != marks : (f.marks & ~marks) != 0) continue;
+      const std::u32string drawn = unicode::decodeUtf8(f.drawn).value();
+      if (drawn.size() != 1) continue;
+      out.clear();
+      unicode::appendComposedGreek(out, unicode::composedForm(drawn.front()),
+                                   combining(static_cast<std::uint16_t>(marks & ~f.marks)));
+      if (unicode::decodeUtf8(out).value().size() == 1) return out;
+    }
   out = "\u00A0";
   for (char32_t c : combining(marks)) unicode::appendUtf8(out, c);
   return out;
@@ -166,7 +200,12 @@ class Converter {
     out_.text.resize(2 * static_cast<std::size_t>(end_ - begin_) + kMostPerStep);
     w_ = out_.text.data();
     while (p_ < end_) {
-      if (static_cast<std::size_t>(out_.text.data() + out_.text.size() - w_) < kMostPerStep) grow();
+      // Marks waiting for their capital, and pieces, take the full step.
+      if (!pieces_ && !forward_) {
+        plainRun();
+        if (p_ == end_) break;
+      }
+      if (room() < kMostPerStep) grow();
       const auto c = static_cast<unsigned char>(*p_);
       if (c >= 0x80) {
         if (!other()) return false;
@@ -205,6 +244,58 @@ class Converter {
   }
 
  private:
+  std::size_t room() const { return static_cast<std::size_t>(out_.text.data() + out_.text.size() - w_); }
+
+  // Most of any text goes in a tight loop: letters and signs with no mark
+  // after them write their own bytes, and a small letter takes every mark
+  // after it. It leaves to the full step whatever needs more: line ends,
+  // marks after anything else, a mark typed twice, and the last byte, which
+  // has no byte after it to look at.
+  void plainRun() {
+    const char* const last = end_ - 1;
+    while (p_ < last) {
+      // No input byte makes more than four output bytes; a composition is
+      // copied as a whole word of kMostPerStep - 8.
+      const std::size_t room = this->room();
+      const std::size_t n =
+          std::min(static_cast<std::size_t>(last - p_), room < kMostPerStep ? 0 : (room - kMostPerStep) / 4);
+      if (n == 0) {
+        grow();
+        continue;
+      }
+      const char* p = p_;
+      const char* const stop = p + n;
+      char* w = w_;
+      while (p < stop) {
+        const auto c = static_cast<unsigned char>(p[0]);
+        if (kPlainOrMark[c] != kPlain) break;
+        const Code& code = kCodes[c];
+        if (kPlainOrMark[static_cast<unsigned char>(p[1])] != kMarkKey) {
+          std::memcpy(w, code.bytes, 4);
+          w += code.length;
+          ++p;
+          continue;
+        }
+        if (code.kind != Class::small) break;
+        const char* q = p + 1;
+        std::uint16_t marks = 0, twice = 0;
+        for (; q < stop && kPlainOrMark[static_cast<unsigned char>(*q)] == kMarkKey; ++q) {
+          const std::uint16_t m = kCodes[static_cast<unsigned char>(*q)].marks;
+          twice |= marks & m;
+          marks |= m;
+        }
+        if (twice || q == stop) break;
+        const Composed& composedForm = composed(code, marks);
+        std::memcpy(w, composedForm.bytes, sizeof composedForm.bytes);
+        w += composedForm.length;
+        p = q;
+      }
+      p_ = p;
+      w_ = w;
+      if (p < stop) return;
+    }
+  }
+
   void grow() {
     const std::size_t written = static_cast<std::size_t>(w_ - out_.text.data());
     out_.text.resize(2 * out_.text.size());
@@ -233,6 +324,8 @@ class Converter {
       const Run run = scan();
       const char* const capital = capitalAfter();
       std::uint16_t back = run.marks;
+      // Between two capitals the overstrikes stay on the one they were
+      // typed after; breathings and accents stand left of the next.
       if (code.kind == Class::capital && capital) {
         back &= kOverstrikes;
         forward_ = run.marks & ~kOverstrikes;
@@ -254,7 +347,8 @@ class Converter {
       return;
     }
     const Composed& c = composed(code, marks);
-    put(c.bytes, c.length);
+    std::memcpy(w_, c.bytes, sizeof c.bytes);
+    w_ += c.length;
   }
 
   // A run of marks with no letter right before it, at `marksAt`, where
@@ -284,9 +378,9 @@ class Converter {
     p_ = capital;
   }
 
-  // A 7 typed to carry marks: typed after a blank, or at the start of a
-  // line, it was there only for the marks; anywhere else the reader saw a
-  // space.
+  // A 7 typed to carry marks: where what stands before it, over any marks,
+  // is a blank or the start of the line, it was there only for the marks;
+  // anywhere else the reader saw a space.
   void keepOrDropCarrier(const char* seven) {
     const char* q = seven;
     while (q > begin_ && is(Class::mark, q - 1, end_)) --q;
@@ -348,7 +442,7 @@ class Converter {
   }
 
   void warn(const char* at, const char* what) {
-    if (out_.warningCount++ >= kKeptWarnings) return;
+    if (out_.warningCount++ >= kKeptWarnings && !pieces_) return;
     if (columnAt_ < lineStart_ || at < columnAt_) columnAt_ = lineStart_, column_ = 1;
     for (; columnAt_ < at; ++columnAt_) column_ += (static_cast<unsigned char>(*columnAt_) & 0xC0) != 0x80;
     out_.warnings.push_back({line_, column_, what});

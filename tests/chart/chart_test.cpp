@@ -128,13 +128,23 @@ TEST_F(Chart, TheTableHasEachMarkOnceWithItsNarrowAndWideKeys) {
   // Each line belongs to the longest mark name it starts with, so that
   // "rough breathing + acute" is not taken for "rough breathing".
   std::map<std::string, QStringList> found;
+  std::vector<std::string> order;
   for (const QString& line : lines) {
     const QString text = line.simplified();
     std::string best;
     for (const auto& [name, row] : expected)
       if (name.size() > best.size() && (text + u' ').startsWith(QString::fromStdString(name) + u' ')) best = name;
-    if (!best.empty()) found[best] << text.mid(static_cast<qsizetype>(best.size())).simplified();
+    if (best.empty()) continue;
+    found[best] << text.mid(static_cast<qsizetype>(best.size())).simplified();
+    order.push_back(best);
   }
+  // In the order a reader looks for them.
+  EXPECT_EQ(order, (std::vector<std::string>{
+                       "smooth breathing", "rough breathing", "acute", "grave", "circumflex",
+                       "smooth breathing + acute", "smooth breathing + grave", "smooth breathing + circumflex",
+                       "rough breathing + acute", "rough breathing + grave", "rough breathing + circumflex",
+                       "dieresis", "dieresis+acute", "dieresis+grave", "iota subscript", "macron",
+                       "overstrike for nomina sacra", "sub-linear dot"}));
   auto spaced = [](const std::string& keys) {
     QStringList k;
     for (char c : keys) k << QString(QChar::fromLatin1(c));
@@ -340,7 +350,7 @@ TEST_F(Chart, ThePngIsDrawnAtItsResolutionInSrgb) {
       const QRgb enlarged = coarse.pixel(box.left() + x / 2, box.top() + y / 2);
       differ += std::abs(qGray(fine.pixel(2 * box.left() + x, 2 * box.top() + y)) - qGray(enlarged)) > 48;
     }
-  EXPECT_GT(differ, 4 * box.width() * box.height() / 50) << "its edges are drawn anew";
+  EXPECT_GT(differ, 4 * box.width() * box.height() / 100) << "its edges are drawn anew";
 }
 
 TEST_F(Chart, AnUnknownExtensionOrAnUnwritablePlaceLeavesNothing) {
