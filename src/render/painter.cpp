@@ -135,10 +135,10 @@ QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
   return path;
 }
 
-void fillMark(QPainter& painter, const QPainterPath& outline, const QColor& colour) {
+void fillMark(QPainter& painter, const QPainterPath& outline, const QColor& colour, qreal thickening) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillPath(outline, colour);
-  painter.strokePath(outline, QPen(colour, kMarkThickening, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.strokePath(outline, QPen(colour, thickening, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
@@ -273,7 +273,7 @@ void PicturePainter::drawMark(QPainter& painter, const Laid& laid, const QColor&
   const bool screen = (device == QInternal::Widget || device == QInternal::Pixmap) &&
                       painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
                       painter.worldTransform().type() <= QTransform::TxTranslate;
-  if (!screen) return fillMark(painter, laid.mark, colour);
+  if (!screen) return fillMark(painter, laid.mark, colour, laid.thickening);
   const qreal dpr = painter.device()->devicePixelRatioF();
   if (laid.drawn.isNull() || laid.drawn.devicePixelRatio() != dpr || laid.drawnColour != colour) {
     QPixmap pixmap(laid.room.size() * dpr);
@@ -281,7 +281,7 @@ void PicturePainter::drawMark(QPainter& painter, const Laid& laid, const QColor&
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.translate(-laid.room.topLeft());
-    fillMark(p, laid.mark, colour);
+    fillMark(p, laid.mark, colour, laid.thickening);
     p.end();
     laid.drawn = pixmap;
     laid.drawnColour = colour;
@@ -350,13 +350,24 @@ PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const Stand
   const QString text = textOf(standIn);
   QRect room = capInterior(static_cast<std::size_t>(e.row - kElementTable.data()));
   if (!standIn.mark && standIn.heavy) {
-    // Bold and a size larger, on the letters' baseline, using the cap's inside.
-    const QFont normal = standInFont(-e.row->fontHeight);
-    QFont heavy = standInFont(static_cast<int>(std::lround(-e.row->fontHeight * 1.3)));
-    heavy.setBold(true);
-    Laid laid = layOut(e, heavy, text);
-    laid.topLeft.ry() += QFontMetrics(normal).ascent() - QFontMetrics(heavy).ascent();
-    if (!room.isEmpty()) laid.room = room;
+    // A size larger and thickened, on the letters' baseline, free to use
+    // the cap's inside: an outline of the letters' own font, which needs no
+    // font of its own.
+    constexpr qreal kHeavier = 1.3;
+    const QFont font = standInFont(-e.row->fontHeight);
+    const QFontMetrics metrics(font);
+    const QRect box = toQRect(e.bounds());
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    path = QTransform::fromScale(kHeavier, kHeavier).map(path);
+    const qreal advance = metrics.horizontalAdvance(text) * kHeavier;
+    path.translate(std::round(box.left() + (box.width() - advance) / 2), box.top() + metrics.ascent());
+    Laid laid;
+    laid.font = font;
+    laid.topLeft = box.topLeft();
+    laid.room = room.isEmpty() ? box : room;
+    laid.mark = path;
+    laid.thickening = 1;
     return laid;
   }
   if (!standIn.mark) return layOut(e, standInFont(-e.row->fontHeight), text);
@@ -368,6 +379,7 @@ PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const Stand
   laid.topLeft = room.topLeft();
   laid.room = room;
   laid.mark = path;
+  laid.thickening = kMarkThickening;
   return laid;
 }
 
