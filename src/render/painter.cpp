@@ -4,12 +4,14 @@
 #include <cmath>
 #include <tuple>
 
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRawFont>
 
 #include "picture/layers.h"
 #include "picture/stand_ins.h"
@@ -66,9 +68,34 @@ QString textOf(const StandIn& standIn) {
 
 // The outline of a text in the mark font, scaled evenly to fit `box` and
 // moved so that its ink starts at the origin.
-QPainterPath glyphIn(std::string_view utf8, QSizeF box) {
+// Glyphs read straight from the font, by the font's key: laying out text
+// for each mark cost most of the first paint. Let go with the application,
+// while the fonts' engines can still be freed.
+QHash<QString, QRawFont>* rawFonts = nullptr;
+
+// The outline of a text, its baseline at 0: for one character, the glyph
+// itself.
+QPainterPath outlineOf(std::string_view utf8, const QFont& font = markFont()) {
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  if (!rawFonts) {
+    rawFonts = new QHash<QString, QRawFont>;
+    qAddPostRoutine([] {
+      delete rawFonts;
+      rawFonts = nullptr;
+    });
+  }
+  const QString key = font.key();
+  auto raw = rawFonts->find(key);
+  if (raw == rawFonts->end()) raw = rawFonts->insert(key, QRawFont::fromFont(font));
+  const QList<quint32> glyphs = raw->glyphIndexesForString(text);
+  if (glyphs.size() == 1 && glyphs.front() != 0) return raw->pathForGlyph(glyphs.front());
   QPainterPath path;
-  path.addText(0, 0, markFont(), QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  path.addText(0, 0, font, text);
+  return path;
+}
+
+QPainterPath glyphIn(std::string_view utf8, QSizeF box) {
+  QPainterPath path = outlineOf(utf8);
   const QRectF ink = path.boundingRect();
   const qreal scale = std::min(box.width() / ink.width(), box.height() / ink.height());
   QTransform t;
@@ -116,7 +143,7 @@ QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
     const qreal u = inside.height() / 14;
     path.addEllipse(QRectF(0, 0, 3.5 * u, 3.5 * u));
   } else {
-    path.addText(0, 0, markFont(), textOf(standIn));
+    path = outlineOf(standIn.text);
   }
   // The overline keeps clear of the cap's ring, so that it reads as a line
   // over the letter and not as a thick border.
@@ -357,9 +384,7 @@ PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const Stand
     const QFont font = standInFont(-e.row->fontHeight);
     const QFontMetrics metrics(font);
     const QRect box = toQRect(e.bounds());
-    QPainterPath path;
-    path.addText(0, 0, font, text);
-    path = QTransform::fromScale(kHeavier, kHeavier).map(path);
+    QPainterPath path = QTransform::fromScale(kHeavier, kHeavier).map(outlineOf(standIn.text, font));
     const qreal advance = metrics.horizontalAdvance(text) * kHeavier;
     path.translate(std::round(box.left() + (box.width() - advance) / 2), box.top() + metrics.ascent());
     Laid laid;
