@@ -336,6 +336,44 @@ void BM_ConvertText(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertText)->Unit(benchmark::kMillisecond);
 
+// Prose as a scholar types it: several authors, capitals with breathings,
+// iota subscripts, the carrier, punctuation, a dot below, and a few lines
+// in Latin letters that pass through.
+std::string spionicProse() {
+  static const char* const kLines[] = {
+      "0En a)rxh=| h)=n o( lo/goj, kai\\ o( lo/goj h)=n pro\\j to\\n qeo/n, kai\\ qeo\\j h)=n o( lo/goj.\n",
+      "mh=nin a)/eide qea\\ Phlhi+a/dew 0Axilh=oj ou)lome/nhn, h(\\ muri/' 0Axaioi=j a)/lge' e)/qhke,\n",
+      "polla\\j d' i)fqi/mouj yuxa\\j 7(/Ai+di proi/+ayen h(rw/wn, au)tou\\j de\\ e(lw/ria teu=xe ku/nessin\n",
+      "kate/bhn xqe\\j ei)j Peiraia= meta\\ Glau/kwnoj tou= 0Ari/stwnoj proseuco/meno/j te th=| qew=|;\n",
+      "TW=| DHMW=| TW=N 0AQHNAIWN E)DOCE TH=| BOULH=|: A?B?G? QS8 KS8 IS8 XS8\n",
+      "w{n ou)k e)/stin a)riqmo/j, o(/ti h(mei=j e)sme\\n oi( lo/gou a)/cioi, w)= a)/ndrej 0Aqhnai=oi.\n",
+  };
+  std::string text;
+  while (text.size() < (1 << 20))
+    for (const char* line : kLines) text += line;
+  return text;
+}
+
+void BM_ConvertProse(benchmark::State& state) {
+  const std::string text = spionicProse();
+  for (auto _ : state) benchmark::DoNotOptimize(convert::fromSpionicBytes(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ConvertProse)->Unit(benchmark::kMillisecond);
+
+// The same into one result reused from call to call, as a stream converts
+// chunk after chunk.
+void BM_ConvertProseReused(benchmark::State& state) {
+  const std::string text = spionicProse();
+  convert::Converted out;
+  for (auto _ : state) {
+    convert::fromSpionicBytes(text, out);
+    benchmark::DoNotOptimize(out.text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ConvertProseReused)->Unit(benchmark::kMillisecond);
+
 // Both windows built, FormCreate run, and the first complete paint.
 void BM_StartUp(benchmark::State& state) {
   QImage image(kClientArea.width, kClientArea.height, QImage::Format_RGB32);

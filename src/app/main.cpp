@@ -15,8 +15,15 @@ int main(int argc, char* argv[]) {
   }
   if (const auto platform = dovetta::preferredPlatform(env))
     qputenv("QT_QPA_PLATFORM", platform->c_str());
-  if (dovetta::usesX11(dovetta::currentEnvironment()) && !dovetta::x11DisplayAnswers()) {
+  // Qt aborts on a display that does not answer, with four lines; one is enough.
+  const dovetta::Environment chosen = dovetta::currentEnvironment();
+  if (dovetta::usesX11(chosen) && !dovetta::x11DisplayAnswers()) {
     std::fprintf(stderr, "dovetta: cannot open the X display %s\n", env.x11Display ? env.x11Display->c_str() : "");
+    return 1;
+  }
+  if (dovetta::usesWayland(chosen) && !dovetta::waylandDisplayAnswers()) {
+    const std::string name = env.waylandDisplay && !env.waylandDisplay->empty() ? *env.waylandDisplay : "wayland-0";
+    std::fprintf(stderr, "dovetta: cannot open the Wayland display %s\n", name.c_str());
     return 1;
   }
   dovetta::useValidConfigEnvironment();

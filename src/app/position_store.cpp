@@ -113,7 +113,8 @@ void pause() { QThread::msleep(1 + jitter()() % 4); }
 // removed. The kernel lets go of it when its holder ends, however it ends,
 // so no owner is guessed from the file and no live guard is ever taken away.
 // A guard path that is no regular file (a FIFO, a device, a link, a folder)
-// is not used: the write then goes on under QSettings' lock alone.
+// is not used, and a guard still held by another at the deadline is not
+// waited for: the write then goes on under QSettings' lock alone.
 class WriterGuard {
  public:
   WriterGuard(const QString& path, const QDeadlineTimer& deadline) : fd_(openRegular(QFile::encodeName(path), true)) {

@@ -1,10 +1,12 @@
 #pragma once
-// The printable chart: the four layers of the keyboard on one page, each
-// drawn by the window's own painter, the legend, a table of every mark key,
-// and the program's version. Written as PDF or SVG (vector, fonts embedded)
-// or as PNG.
+// The printable chart: one keyboard at the page's width, each cap with its
+// unshifted glyph in the lower half and its shifted one in the upper half,
+// the legend and a short key to the page, a table of the marks by mark
+// with their narrow and wide keys, and the program's version. Written as
+// PDF (text kept as text, fonts embedded), SVG (text as outlines, no font
+// needed) or PNG (drawn at its resolution, sRGB).
 
-#include <array>
+#include <vector>
 
 #include <QRectF>
 #include <QSizeF>
@@ -25,22 +27,35 @@ struct Options {
   int dpi = 150;      // for PNG
 };
 
-// Where things go on the page, in points.
+// Where things go on the page, in points from its top-left corner.
+struct Half {
+  char code = 0;   // the SPIonic code the key types in this half; 0 on a named key
+  QRectF area;     // the half's fill, inside the cap's ring
+  QRectF glyph;    // where the glyph's ink stays
+  QRectF tag;      // the corner for "n" or "w" in mono, which no glyph uses
+};
+struct Cap {
+  QRectF bounds;
+  QString name;    // "Tab", "Shift" and the other named keys; empty on a character key
+  Half lower;      // unshifted
+  Half upper;      // shifted
+};
 struct Layout {
   QSizeF page;
-  std::array<QRectF, 4> keyboards;  // base, Shift, Caps, Shift with Caps: the keys only
-  double scale;                     // points to one of the picture's pixels
-  QRectF legend;
+  QRectF keyboard;
+  std::vector<Cap> caps;
+  QRectF key;       // the legend and the notes under the keyboard
   QRectF table;
+  double rowHeight;
 };
 Layout layoutFor(Paper paper);
 
-// The whole page, in points from its top-left corner.
+// The whole page.
 void paintPage(QPainter& painter, const Options& options);
 
-// Writes the page to OUT.pdf, OUT.svg or OUT.png, by its extension, through
-// a temporary file: on failure nothing is left behind. Returns an error
-// line, or nothing on success.
+// Writes the page to OUT.pdf, OUT.svg or OUT.png, by its extension. The
+// page is made in memory first; on failure nothing is left behind.
+// Returns an error line, or nothing on success.
 QString writeChart(const QString& path, const Options& options);
 
 }  // namespace dovetta::chart

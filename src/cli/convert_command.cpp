@@ -136,7 +136,7 @@ QString besidePath(const QString& path) {
 // ---- One document ---------------------------------------------------------
 
 FileResult convertOneDocument(const QString& in, const QString& target, const Inputs& inputs, const Settings& settings,
-                              FileReport& report, bool existingIsSkip = false) {
+                              FileReport& report, bool inFolder = false) {
   FileResult r;
   struct stat st {};
   if (::stat(QFile::encodeName(in).constData(), &st) != 0) {
@@ -151,7 +151,7 @@ FileResult convertOneDocument(const QString& in, const QString& target, const In
   }
   if (const QString no = refusal(target, inputs, settings); !no.isEmpty()) {
     report.line(no);
-    return {existingIsSkip && !inputs.contains(io::regularFileId(target)) ? Result::skipped : Result::failed};
+    return {inFolder && !inputs.contains(io::regularFileId(target)) ? Result::skipped : Result::failed};
   }
 
   // Converted into a private folder, then written out as any output is.
@@ -164,7 +164,7 @@ FileResult convertOneDocument(const QString& in, const QString& target, const In
   report.countRest(o.warnings.size());
   r.warnings = o.warnings.size();
   if (o.runs == 0) {
-    report.line(QStringLiteral("%1: no SPIonic text in it; nothing written").arg(report.where()));
+    if (!inFolder) report.line(QStringLiteral("%1: no SPIonic text in it; nothing written").arg(report.where()));
     return {Result::skipped, r.warnings};
   }
   QFile bytes(converted);
@@ -173,9 +173,11 @@ FileResult convertOneDocument(const QString& in, const QString& target, const In
     report.line(QStringLiteral("dovetta-cli: ") + error);
     return {Result::failed, r.warnings};
   }
-  report.line(QStringLiteral("%1: %2 converted into %3")
+  // In a folder, the summary counts the conversions; each file's line is noise.
+  if (!inFolder)
+    report.line(QStringLiteral("%1: %2 converted into %3")
                   .arg(report.where(), plural(static_cast<std::size_t>(o.runs), "run of SPIonic text", "runs of SPIonic text"),
-                       shown(target)));
+                       target == u"-" ? QStringLiteral("standard output") : target));
   return r;
 }
 
@@ -220,10 +222,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
   for (const QString& f : files) {
     FileReport report(shown(f), true);
     switch (kindOf(f)) {
-      case DocumentKind::olderFormat:
-        report.line(QStringLiteral("%1: an older format; save it as .docx in your word processor first, then convert that").arg(f));
-        failed = true;
-        break;
+      case DocumentKind::olderFormat:  // through LibreOffice, where it is installed
       case DocumentKind::docx:
       case DocumentKind::odt: {
         const auto id = io::regularFileId(f);
@@ -386,6 +385,10 @@ int convertFolders(const QStringList& roots, const QString& outputDir, int jobCo
   const auto work = [&] {
     for (std::size_t i = next++; i < w.jobs.size(); i = next++) {
       const Job& job = w.jobs[i];
+      {
+        const std::lock_guard<std::mutex> hold(lock);
+        progress.draw(done, job.input);
+      }
       FileReport report(job.input, false);
       FileResult r;
       const QString folder = QFileInfo(job.target).path();
@@ -420,7 +423,7 @@ int convertFolders(const QStringList& roots, const QString& outputDir, int jobCo
       skipped += r.result == Result::skipped;
       failed += r.result == Result::failed;
       withWarnings += r.warnings > 0;
-      progress.draw(done, i + 1 < w.jobs.size() ? w.jobs[i + 1].input : QString());
+      progress.draw(done, job.input);
     }
   };
   std::vector<std::thread> threads;

@@ -1,5 +1,6 @@
 // dovetta-cli: the console companion of Dovetta. This file only picks the
 // command; each command lives in a file of its own.
+#include <csignal>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 
 #include "cli/commands.h"
+#include "io/output_file.h"
 
 namespace dovetta::cli {
 
@@ -76,7 +78,15 @@ void usage(std::FILE* to) {
 
 }  // namespace
 
+// An interrupted conversion leaves no temporary file behind.
+void dieCleanly(int signal) {
+  dovetta::io::removeUnfinishedOutputs();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 int main(int argc, char* argv[]) {
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, dieCleanly);
   const char* first = argc > 1 ? argv[1] : nullptr;
   if (!first) {
     usage(stderr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -32,15 +33,24 @@ constexpr std::size_t kLongestUncut = 16 * 1024 * 1024;
 
 QString reason(int error) { return QString::fromStdString(std::generic_category().message(error)); }
 
-template <class C>
-std::size_t warningCountOf(const C& c) {
-  if constexpr (requires { c.warningCount; })
-    return c.warningCount;
-  else
-    return c.warnings.size();
-}
-
 bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Line ends in `s`, eight bytes at a time: a byte of x is zero where s has
+// '\n'; the sum sets the high bit of each byte that is not, and the
+// multiplication adds those bits up in the top byte.
+std::size_t countLineEnds(std::string_view s) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kNewlines = 0x0A0A0A0A0A0A0A0AULL;
+  std::size_t n = 0, i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    const std::uint64_t x = word ^ kNewlines;
+    const std::uint64_t nonzero = ((((x & kLow7) + kLow7) | x) & ~kLow7) >> 7;
+    n += 8 - static_cast<std::size_t>((nonzero * 0x0101010101010101ULL) >> 56);
+  }
+  for (; i < s.size(); ++i) n += s[i] == '\n';
+  return n;
+}
 
 // How many bytes from the start are whole valid UTF-8 characters; an
 // unfinished character at the end is left for the next call. Sets `ok` to
@@ -49,6 +59,12 @@ std::size_t validUtf8(const unsigned char* p, std::size_t n, bool& ok) {
   std::size_t i = 0;
   ok = true;
   while (i < n) {
+    // Eight ASCII bytes at a time, the common case by far.
+    std::uint64_t word;
+    if (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+      i += 8;
+      continue;
+    }
     if (p[i] < 0x80) {
       ++i;
       continue;
@@ -303,7 +319,8 @@ class Conversion {
       transcoded = unicode::encodeUtf8(unicode::decodeWindows1252(chunk));
       chunk = transcoded;
     }
-    const Converted c = convert::fromSpionicBytes(chunk);
+    convert::fromSpionicBytes(chunk, converted_);
+    const Converted& c = converted_;
     if (c.readAsWindows1252) {
       if (encoding_ == Encoding::utf8) {
         outcome_.error = QStringLiteral("changed while it was read");
@@ -328,7 +345,7 @@ class Conversion {
 
     for (const convert::Warning& w : c.warnings)
       sink_.warning({clamped(w.line + line_ - 1), w.line == 1 ? clamped(w.column + column_ - 1) : w.column, w.message});
-    outcome_.warnings += warningCountOf(c);
+    outcome_.warnings += c.warningCount;
     outcome_.changed = outcome_.changed || c.text != text;
     if (QString error = sink_.write(c.text); !error.isEmpty()) {
       outcome_.outputError = error;
@@ -336,7 +353,7 @@ class Conversion {
     }
 
     // Where the next chunk starts, in lines and characters.
-    const auto lineEnds = std::count(text.begin(), text.end(), '\n');
+    const auto lineEnds = static_cast<long long>(countLineEnds(text));
     const std::size_t lineStart = lineEnds > 0 ? text.rfind('\n') + 1 : 0;
     const auto characters = std::count_if(text.begin() + static_cast<std::ptrdiff_t>(lineStart), text.end(),
                                           [](char b) { return !continuation(static_cast<unsigned char>(b)); });
@@ -350,6 +367,7 @@ class Conversion {
   bool regular_;
   TextSink& sink_;
   TextOutcome outcome_;
+  Converted converted_;  // its buffers serve every chunk
   Encoding encoding_ = Encoding::undecided;
   std::optional<Utf16Decoder> utf16_;
   bool sawNonAscii_ = false;

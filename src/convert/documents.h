@@ -1,12 +1,19 @@
 #pragma once
-// Word-processor documents: the text set in SPIonic, in a .docx or an .odt,
-// into Unicode, in a new file. Only that text and its font change; every
-// other part of the archive, and every other byte of the parts that hold
-// the text, stays as it was.
+// Word-processor documents: the text set in SPIonic, in a WordprocessingML
+// package (.docx, .docm, .dotx, .dotm), an OpenDocument text (.odt, .ott,
+// flat .fodt) or, through LibreOffice, an older format, into Unicode. Only
+// that text and its font change; every other part of the archive, and every
+// other byte of the parts that hold the text, stays as it was.
+//
+// The layer makes the output's bytes in memory and writes no file itself,
+// so that one caller decides how outputs are written.
 
+#include <optional>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "convert/spionic.h"
 
@@ -14,24 +21,66 @@ namespace dovetta::convert {
 
 enum class DocumentKind { text, docx, odt, olderFormat };
 
-// By the file's extension: .docx, .odt, the older .doc and .rtf, or text.
+// By the file's content: a zip package, flat ODF XML, an older word
+// processor's file, or text. Where the file cannot be read, by its extension.
 DocumentKind documentKind(const QString& path);
 
-// Where a converted document goes by default: "name-unicode.docx" beside it.
-QString convertedDocumentPath(const QString& path);
+// The extension of the converted document's kind, from the input's
+// content: "docm" for a macro-enabled package, "docx" for an older format
+// (or "odt" with `to` "odt"), "fodt" for flat ODF.
+QString convertedDocumentExtension(const QString& path, const QString& to = {});
+
+// Where a converted document goes by default: "name-unicode.docx" beside it,
+// with the extension of its kind.
+QString convertedDocumentPath(const QString& path, const QString& to = {});
 
 struct DocumentWarning {
-  QString part;  // the archive's member, such as word/document.xml
-  Warning warning;
+  QString part;       // the archive's member, such as word/document.xml
+  int paragraph = 0;  // from 1, in the part's order
+  QString message;
+  QString snippet;    // the converted text around the place
+  Warning warning;    // the same, with the paragraph as line, column within it
+
+  // FILE: part PART, paragraph N: warning: MESSAGE, near "SNIPPET"
+  QString line(const QString& file) const;
+};
+
+// Limits that no real document reaches; past one the document is refused.
+struct DocumentLimits {
+  qint64 partSize = qint64(512) << 20;  // uncompressed, for each part read
+  qint64 ratioFrom = qint64(16) << 20;  // above this size, at most `ratio`
+  qint64 ratio = 200;                   // times the compressed size
 };
 
 struct DocumentOutcome {
-  QString error;  // empty on success; then the output exists
-  int runs = 0;   // how many runs of SPIonic text were converted
-  std::vector<DocumentWarning> warnings;
+  QString error;         // empty on success
+  QString note;          // one line on what was done besides, if anything
+  int runs = 0;          // runs (spans) of SPIonic text converted
+  int symbolsLeft = 0;   // symbol characters of other fonts, left as they are
+  QStringList parts;     // the parts rewritten
+  std::vector<DocumentWarning> warnings;  // the first 20
+  int warningCount = 0;                   // all of them
+  QString extension;     // of the output's kind, such as "docm"
+  QByteArray bytes;      // the output document
+
+  // "FILE: N more warnings", where some were not kept; else empty.
+  QString restLine(const QString& file) const;
 };
 
-// Writes `out` atomically, or nothing at all; never writes over `in`.
+// Converts a document held in memory; the format comes from its content.
+DocumentOutcome convertDocumentBytes(const QByteArray& input, const QString& font, const DocumentLimits& limits = {});
+
+// LibreOffice (soffice), where it is on the PATH; then older formats
+// (.doc, .rtf, .wpd, .wps, .sxw) convert through it.
+std::optional<QString> libreOffice();
+
+// An older format: through LibreOffice into .docx (or .odt with `to`
+// "odt"), then converted. A private profile and folder; a time limit.
+DocumentOutcome convertOlderDocument(const QString& path, const QString& font, const QString& to = {}, int seconds = 120);
+
+// Reads `in`, converts it by its content (older formats through
+// LibreOffice) and writes `out`, atomically or not at all; never over `in`.
+// An `out` whose extension is not that of the output's kind is refused.
 DocumentOutcome convertDocument(const QString& in, const QString& out, const QString& font);
 
 }  // namespace dovetta::convert

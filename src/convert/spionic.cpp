@@ -1,5 +1,6 @@
 #include "convert/spionic.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -60,6 +61,29 @@ constexpr std::array<Code, 128> kCodes = [] {
   return t;
 }();
 
+// For the loop over plain text: the bytes that write their own text
+// whatever stands around them, unless a mark follows (line ends count lines,
+// and so are left to the full step), and the mark keys. 256 entries, so that
+// bytes from 0x80 on need no test of their own.
+enum : std::uint8_t { kPlain = 1, kMarkKey = 2 };
+constexpr std::array<std::uint8_t, 256> kPlainOrMark = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t c = 0; c < 128; ++c) {
+    switch (kCodes[c].kind) {
+      case Class::small:
+      case Class::capital:
+      case Class::letter:
+      case Class::sign:
+      case Class::blank:
+      case Class::carrier: t[c] = kPlain; break;
+      case Class::mark: t[c] = kMarkKey; break;
+      case Class::newline:
+      case Class::other: break;
+    }
+  }
+  return t;
+}();
+
 constexpr std::size_t kLetterCount = [] {
   std::size_t n = 0;
   for (const FontCode& f : kFontCodes) n += f.kind == Kind::letter;
@@ -96,7 +120,7 @@ std::u32string combining(std::uint16_t set) {
 // A letter with a set of marks, composed, in UTF-8.
 struct Composed {
   std::uint8_t length = 0;
-  char bytes[23] = {};
+  char bytes[kMostPerStep - 8] = {};
 };
 
 // The compositions of one letter with every set of marks, worked out when
@@ -109,22 +133,25 @@ struct CompositionRow {
 };
 std::array<CompositionRow, kLetterCount> gCompositions;
 
-const Composed& composed(const Code& letter, std::uint16_t marks) {
+void fill(CompositionRow& row, const Code& letter) {
+  std::call_once(row.once, [&] {
+    const char32_t base = unicode::decodeUtf8({letter.bytes, letter.length}).value().front();
+    std::string text;
+    for (std::size_t set = 0; set < kMarkSets; ++set) {
+      text.clear();
+      unicode::appendComposedGreek(text, base, combining(static_cast<std::uint16_t>(set)));
+      Composed& c = row.forms[set];
+      c.length = static_cast<std::uint8_t>(text.size());
+      std::memcpy(c.bytes, text.data(), text.size());
+    }
+    row.ready.store(true, std::memory_order_release);
+  });
+}
+
+inline const Composed& composed(const Code& letter, std::uint16_t marks) {
   CompositionRow& row = gCompositions[letter.letter];
-  if (!row.ready.load(std::memory_order_acquire)) {
-    std::call_once(row.once, [&] {
-      const char32_t base = unicode::decodeUtf8({letter.bytes, letter.length}).value().front();
-      std::string text;
-      for (std::size_t set = 0; set < kMarkSets; ++set) {
-        text.clear();
-        unicode::appendComposedGreek(text, base, combining(static_cast<std::uint16_t>(set)));
-        Composed& c = row.forms[set];
-        c.length = static_cast<std::uint8_t>(text.size());
-        std::memcpy(c.bytes, text.data(), text.size());
-      }
-      row.ready.store(true, std::memory_order_release);
-    });
-  }
+  if (!row.ready.load(std::memory_order_acquire)) [[unlikely]]
+    fill(row, letter);
   return row.forms[marks];
 }
 
@@ -166,7 +193,12 @@ class Converter {
     out_.text.resize(2 * static_cast<std::size_t>(end_ - begin_) + kMostPerStep);
     w_ = out_.text.data();
     while (p_ < end_) {
-      if (static_cast<std::size_t>(out_.text.data() + out_.text.size() - w_) < kMostPerStep) grow();
+      // Marks waiting for their capital, and pieces, take the full step.
+      if (!pieces_ && !forward_) {
+        plainRun();
+        if (p_ == end_) break;
+      }
+      if (room() < kMostPerStep) grow();
       const auto c = static_cast<unsigned char>(*p_);
       if (c >= 0x80) {
         if (!other()) return false;
@@ -205,6 +237,58 @@ class Converter {
   }
 
  private:
+  std::size_t room() const { return static_cast<std::size_t>(out_.text.data() + out_.text.size() - w_); }
+
+  // Most of any text goes in a tight loop: letters and signs with no mark
+  // after them write their own bytes, and a small letter takes every mark
+  // after it. It leaves to the full step whatever needs more: line ends,
+  // marks after anything else, a mark typed twice, and the last byte, which
+  // has no byte after it to look at.
+  void plainRun() {
+    const char* const last = end_ - 1;
+    while (p_ < last) {
+      // No input byte makes more than four output bytes; a composition is
+      // copied as a whole word of kMostPerStep - 8.
+      const std::size_t room = this->room();
+      const std::size_t n =
+          std::min(static_cast<std::size_t>(last - p_), room < kMostPerStep ? 0 : (room - kMostPerStep) / 4);
+      if (n == 0) {
+        grow();
+        continue;
+      }
+      const char* p = p_;
+      const char* const stop = p + n;
+      char* w = w_;
+      while (p < stop) {
+        const auto c = static_cast<unsigned char>(p[0]);
+        if (kPlainOrMark[c] != kPlain) break;
+        const Code& code = kCodes[c];
+        if (kPlainOrMark[static_cast<unsigned char>(p[1])] != kMarkKey) {
+          std::memcpy(w, code.bytes, 4);
+          w += code.length;
+          ++p;
+          continue;
+        }
+        if (code.kind != Class::small) break;
+        const char* q = p + 1;
+        std::uint16_t marks = 0, twice = 0;
+        for (; q < stop && kPlainOrMark[static_cast<unsigned char>(*q)] == kMarkKey; ++q) {
+          const std::uint16_t m = kCodes[static_cast<unsigned char>(*q)].marks;
+          twice |= marks & m;
+          marks |= m;
+        }
+        if (twice || q == stop) break;
+        const Composed& composedForm = composed(code, marks);
+        std::memcpy(w, composedForm.bytes, sizeof composedForm.bytes);
+        w += composedForm.length;
+        p = q;
+      }
+      p_ = p;
+      w_ = w;
+      if (p < stop) return;
+    }
+  }
+
   void grow() {
     const std::size_t written = static_cast<std::size_t>(w_ - out_.text.data());
     out_.text.resize(2 * out_.text.size());
@@ -254,7 +338,8 @@ class Converter {
       return;
     }
     const Composed& c = composed(code, marks);
-    put(c.bytes, c.length);
+    std::memcpy(w_, c.bytes, sizeof c.bytes);
+    w_ += c.length;
   }
 
   // A run of marks with no letter right before it, at `marksAt`, where

@@ -18,6 +18,23 @@ constexpr std::array<const FontCode*, 128> kByCode = [] {
   return by;
 }();
 
+constexpr bool pairsGiveTheSameMarks() {
+  for (const auto& [narrow, wide] : kNarrowWidePairs) {
+    const FontCode &n = fontCodeRow(narrow), &w = fontCodeRow(wide);
+    if (n.kind != Kind::mark || w.kind != Kind::mark) return false;
+    if (n.width != Width::narrow || w.width != Width::wide) return false;
+    if (n.marks != w.marks || n.unicode != w.unicode || n.name != w.name || n.drawn != w.drawn) return false;
+  }
+  for (const FontCode& f : kFontCodes) {
+    if (f.width == Width::none) continue;
+    int pairs = 0;
+    for (const auto& pair : kNarrowWidePairs) pairs += (pair[0] == f.code) + (pair[1] == f.code);
+    if (pairs != 1) return false;
+  }
+  return true;
+}
+static_assert(pairsGiveTheSameMarks(), "the two keys of a narrow/wide pair disagree");
+
 }  // namespace
 
 std::span<const FontCode> fontCodes() { return kFontCodes; }

@@ -178,14 +178,28 @@ inline constexpr std::array kFontCodes = [] {
 #undef DIAERESIS
 #undef MACRON
 
+// The narrow and wide form of each mark, as the font's keyboard map pairs
+// its keys: the two give the same marks, and every mark key that has a
+// width is in one pair.
+inline constexpr std::array<std::array<char, 2>, 15> kNarrowWidePairs = {{
+    {'1', '!'}, {'2', '@'}, {'3', '#'}, {'4', '$'}, {'5', '%'}, {'6', '^'}, {'/', '&'}, {'9', '('},
+    {'0', ')'}, {'\\', '_'}, {'=', '~'}, {'+', '"'}, {'[', '{'}, {']', '}'}, {'<', '>'},
+}};
+
 // The same table as a span.
 std::span<const FontCode> fontCodes();
 
-// The row of a code below 128, for tables worked out when compiling.
-constexpr const FontCode* findFontCode(char code) {
+// For tables and checks worked out when compiling: whether the font has a
+// row for the code, and that row (asking for a row it lacks does not compile).
+constexpr bool hasFontCode(char code) {
   for (const FontCode& f : kFontCodes)
-    if (f.code == code) return &f;
-  return nullptr;
+    if (f.code == code) return true;
+  return false;
+}
+constexpr const FontCode& fontCodeRow(char code) {
+  for (const FontCode& f : kFontCodes)
+    if (f.code == code) return f;
+  throw "the font has no such code";
 }
 
 // The code's row, or nullptr for a character the font has no glyph for.

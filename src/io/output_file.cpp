@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -67,6 +68,41 @@ bool readsBack(int fd, const QByteArray& expected) {
 
 }  // namespace
 
+// The temporary files under way, where a signal handler can read them
+// without locks or allocation.
+struct Unfinished {
+  std::atomic<int> state{0};  // 0 free, 1 being filled, 2 a live name
+  char name[4096];
+};
+
+namespace {
+
+Unfinished unfinished[64];
+
+Unfinished* remember(const QByteArray& name) {
+  if (name.size() >= static_cast<qsizetype>(sizeof Unfinished::name)) return nullptr;
+  for (Unfinished& u : unfinished) {
+    int free = 0;
+    if (!u.state.compare_exchange_strong(free, 1)) continue;
+    std::memcpy(u.name, name.constData(), static_cast<std::size_t>(name.size()) + 1);
+    u.state = 2;
+    return &u;
+  }
+  return nullptr;  // more outputs at once than places: such a file may be left after a signal
+}
+
+void forget(Unfinished*& u) {
+  if (u) u->state = 0;
+  u = nullptr;
+}
+
+}  // namespace
+
+void removeUnfinishedOutputs() noexcept {
+  for (Unfinished& u : unfinished)
+    if (u.state == 2) ::unlink(u.name);
+}
+
 OutputFile::~OutputFile() { discard(); }
 
 QString OutputFile::failed(int error) {
@@ -80,6 +116,7 @@ void OutputFile::discard() {
   ownFd_ = false;
   if (!temporary_.isEmpty()) ::unlink(temporary_.constData());
   temporary_.clear();
+  forget(unfinished_);
 }
 
 QString OutputFile::open(const QString& path) {
@@ -129,6 +166,7 @@ QString OutputFile::open(const QString& path) {
     if (fd_ >= 0) {
       ownFd_ = true;
       temporary_ = candidate;
+      unfinished_ = remember(candidate);
       return {};
     }
     if (errno != EEXIST) return failed(errno);
@@ -165,6 +203,7 @@ QString OutputFile::finish(const QByteArray* expected) {
   if (::close(fd) != 0) return failed(errno);
   if (::rename(temporary_.constData(), target_.constData()) != 0) return failed(errno);
   temporary_.clear();
+  forget(unfinished_);
   return {};
 }
 

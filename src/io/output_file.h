@@ -27,6 +27,8 @@ namespace dovetta::io {
 
 QString writeOutputFile(const QString& path, const QByteArray& bytes);
 
+struct Unfinished;
+
 // The same rules for an output written piece by piece, with "-" for
 // standard output. Nothing is in place before finish(); an output dropped
 // unfinished (by discard() or the destructor) leaves a regular target as it
@@ -60,7 +62,12 @@ class OutputFile {
   bool ownFd_ = false;  // false for standard output
   unsigned mode_ = 0;   // of the finished file
   std::size_t written_ = 0;
+  Unfinished* unfinished_ = nullptr;  // where a signal handler finds temporary_
 };
+
+// Removes the temporary files of outputs under way, for a handler of
+// SIGINT or SIGTERM to call before the program dies: async-signal-safe.
+void removeUnfinishedOutputs() noexcept;
 
 // A file's identity: its device and inode.
 struct FileId {

@@ -1,67 +1,145 @@
 #include "picture/descriptions.h"
 
+#include <array>
+#include <iterator>
+
+#include "font/font_map.h"
+#include "picture/layers.h"
+
 namespace dovetta {
 namespace {
 
 constexpr std::string_view kClickToChange = " Click to change keyboard state";
 
+// A key's description in one layer: a text of its own, or, for a mark key,
+// made from the font map as "| 9 Key | rough breathing | narrow char", with
+// a note after it where the key has one.
+struct Description {
+  std::string_view text;
+  char mark = 0;
+  std::string_view note = {};
+};
+constexpr Description markKey(char code, std::string_view note = {}) { return {{}, code, note}; }
+
 // Keys whose description follows the symbol layer, one row per key: its
 // cap and the labels on it that follow the layer too, then the unshifted
-// and the shifted text. A key with a pair of labels, one per layer, gives
-// each label the text of its own layer for good.
+// and the shifted description. A key with a pair of labels, one per layer,
+// gives each label the text of its own layer for good.
 struct KeyHints {
   std::size_t cap;
   std::size_t label;          // follows the layer with the cap; kNoIndex for none
   std::size_t unshiftedLabel;  // the pair, kNoIndex for none
   std::size_t shiftedLabel;
-  std::string_view unshifted;
-  std::string_view shifted;
+  Description unshifted;
+  Description shifted;
 };
 constexpr std::size_t kNone = kNoIndex;
 constexpr KeyHints kKeyHints[] = {
-  {at("ShapeTilde"), kNone, at("LabelGraveLo"), at("LabelGraveUp"),
-   "| ` Key | sampi", "| ~ Key | circumflex | WIDE char"},
-  {at("Shape1"), at("Label1"), kNone, kNone,
-   "| 1 Key | smooth breathing + acute | narrow char", "| ! Key | smooth breathing + acute | WIDE char"},
-  {at("Shape2"), at("Label2"), kNone, kNone,
-   "| 2 Key | smooth breathing + grave | narrow char", "| @ Key | smooth breathing + grave | WIDE char"},
-  {at("Shape3"), at("Label3"), kNone, kNone,
-   "| 3 Key | rough breathing + acute | narrow char", "| # Key | rough breathing + acute | WIDE char"},
-  {at("Shape4"), at("Label4"), kNone, kNone,
-   "| 4 Key | rough breathing + grave | narrow char", "| $ Key | rough breathing + grave | WIDE char"},
-  {at("Shape5"), at("Label5"), kNone, kNone,
-   "| 5 Key | dieresis+acute | narrow char", "| % Key | dieresis+acute | WIDE char"},
-  {at("Shape6"), at("Label6"), kNone, kNone,
-   "| 6 Key | dieresis+grave | narrow char", "| ^ Key | dieresis+grave | WIDE char"},
-  {at("Shape7"), kNone, at("Label7Lo"), at("Label7Up"),
-   "| 7 Key | non-breaking space", "| & Key | acute | WIDE char"},
-  {at("Shape8"), at("Label8"), kNone, kNone,
-   "| 8 Key | overstrike for nomina sacra", " * Key"},
-  {at("Shape9"), at("Label9"), kNone, kNone,
-   "| 9 Key | rough breathing | narrow char", "| ( Key | rough breathing | WIDE char"},
-  {at("Shape0"), at("Label0"), kNone, kNone,
-   "| 0 Key | smooth breathing | narrow char", "| ) Key | smooth breathing | WIDE char"},
-  {at("ShapeHyph"), at("LabelHyph"), kNone, kNone,
-   "| - Key | dash", "| _ Key | grave | WIDE char"},
-  {at("ShapeEquals"), at("LabelEquals"), kNone, kNone,
-   "| = Key | circumflex | narrow char", "| + Key | dieresis | narrow char"},
-  {at("ShapeOpenBracket"), at("LabelOpenBracket"), kNone, kNone,
-   "| [ Key | rough breathing + circumflex | narrow char", "| { Key | dieresis | WIDE char"},
-  {at("ShapeCloseBracket"), at("LabelCloseBracket"), kNone, kNone,
-   "| ] Key | smooth breathing + circumflex | narrow char", "| } Key | smooth breathing + circumflex | WIDE char"},
-  {at("ShapeBackSlash"), kNone, at("LabelBackSlash"), at("LabelIotaSubscript"),
-   "| \\ Key | grave | narrow char", "| | Key | iota subscript"},
-  {at("ShapeSemicolon"), at("LabelSemicolon"), kNone, kNone,
-   "| ; Key | question mark", "| : Key | colon"},
+  {at("ShapeTilde"), kNone, at("LabelGraveLo"), at("LabelGraveUp"), {"| ` Key | sampi"}, markKey('~')},
+  {at("Shape1"), at("Label1"), kNone, kNone, markKey('1'), markKey('!')},
+  {at("Shape2"), at("Label2"), kNone, kNone, markKey('2'), markKey('@')},
+  {at("Shape3"), at("Label3"), kNone, kNone, markKey('3'), markKey('#')},
+  {at("Shape4"), at("Label4"), kNone, kNone, markKey('4'), markKey('$')},
+  {at("Shape5"), at("Label5"), kNone, kNone, markKey('5'), markKey('%')},
+  {at("Shape6"), at("Label6"), kNone, kNone, markKey('6'), markKey('^')},
+  {at("Shape7"), kNone, at("Label7Lo"), at("Label7Up"), {"| 7 Key | non-breaking space"}, markKey('&')},
+  {at("Shape8"), at("Label8"), kNone, kNone, markKey('8'), {" * Key"}},
+  {at("Shape9"), at("Label9"), kNone, kNone, markKey('9'), markKey('(')},
+  {at("Shape0"), at("Label0"), kNone, kNone, markKey('0'), markKey(')')},
+  {at("ShapeHyph"), at("LabelHyph"), kNone, kNone, {"| - Key | dash"}, markKey('_')},
+  {at("ShapeEquals"), at("LabelEquals"), kNone, kNone, markKey('='), markKey('+')},
+  {at("ShapeOpenBracket"), at("LabelOpenBracket"), kNone, kNone, markKey('['), markKey('{')},
+  {at("ShapeCloseBracket"), at("LabelCloseBracket"), kNone, kNone, markKey(']'), markKey('}')},
+  {at("ShapeBackSlash"), kNone, at("LabelBackSlash"), at("LabelIotaSubscript"), markKey('\\'), markKey('|')},
+  {at("ShapeSemicolon"), at("LabelSemicolon"), kNone, kNone, {"| ; Key | question mark"}, {"| : Key | colon"}},
   {at("ShapeApostrophe"), kNone, at("LabelApostropheLo"), at("LabelApostropheUp"),
-   "| ' Key | elision mark", "| \" Key | dieresis | WIDE char"},
-  {at("ShapeComma"), at("LabelComma"), kNone, kNone,
-   " , Key", "| < Key | macron | narrow char"},
-  {at("ShapePeriod"), kNone, at("LabelPeriodLo"), at("LabelPeriodUp"),
-   " . Key", "| > Key | macron | WIDE char"},
-  {at("ShapeSlash"), kNone, at("LabelSlashLo"), at("LabelSlashUp"),
-   "| / Key | acute | narrow char", "| ? Key | sub-linear dot | (uncertainty)"},
+   {"| ' Key | elision mark"}, markKey('"')},
+  {at("ShapeComma"), at("LabelComma"), kNone, kNone, {" , Key"}, markKey('<')},
+  {at("ShapePeriod"), kNone, at("LabelPeriodLo"), at("LabelPeriodUp"), {" . Key"}, markKey('>')},
+  {at("ShapeSlash"), kNone, at("LabelSlashLo"), at("LabelSlashUp"), markKey('/'), markKey('?', "(uncertainty)")},
 };
+
+// The made texts, kept for the life of the program as the constant texts
+// the picture's descriptions point to.
+struct MadeText {
+  std::array<char, 64> chars{};
+  std::size_t size = 0;
+  constexpr void add(std::string_view s) {
+    for (char c : s) chars[size++] = c;
+  }
+  constexpr std::string_view view() const { return {chars.data(), size}; }
+};
+
+constexpr MadeText made(const Description& d) {
+  MadeText t;
+  if (!d.mark) {
+    t.add(d.text);
+    return t;
+  }
+  const font::FontCode& f = font::fontCodeRow(d.mark);
+  t.add("| ");
+  t.add({&d.mark, 1});
+  t.add(" Key | ");
+  t.add(f.name);
+  if (f.width == font::Width::narrow) t.add(" | narrow char");
+  if (f.width == font::Width::wide) t.add(" | WIDE char");
+  if (!d.note.empty()) {
+    t.add(" | ");
+    t.add(d.note);
+  }
+  return t;
+}
+
+constexpr std::size_t kKeyCount = std::size(kKeyHints);
+constexpr std::array<std::array<MadeText, 2>, kKeyCount> kMadeTexts = [] {
+  std::array<std::array<MadeText, 2>, kKeyCount> texts{};
+  for (std::size_t i = 0; i < kKeyCount; ++i) texts[i] = {made(kKeyHints[i].unshifted), made(kKeyHints[i].shifted)};
+  return texts;
+}();
+
+constexpr std::string_view unshiftedText(std::size_t key) { return kMadeTexts[key][0].view(); }
+constexpr std::string_view shiftedText(std::size_t key) { return kMadeTexts[key][1].view(); }
+
+// Every mark key of the font has a description, made from its row.
+constexpr bool everyMarkKeyDescribed() {
+  for (const font::FontCode& f : font::kFontCodes) {
+    if (f.kind != font::Kind::mark) continue;
+    bool found = false;
+    for (const KeyHints& k : kKeyHints) found = found || k.unshifted.mark == f.code || k.shifted.mark == f.code;
+    if (!found) return false;
+  }
+  for (const KeyHints& k : kKeyHints)
+    for (const Description& d : {k.unshifted, k.shifted})
+      if (d.mark && (!font::hasFontCode(d.mark) || font::fontCodeRow(d.mark).kind != font::Kind::mark))
+        return false;
+  return true;
+}
+static_assert(everyMarkKeyDescribed());
+
+// A cap's colour tells the width of the mark its key gives in each layer:
+// yellow for narrow letters, red for wide ones, silver for any other key.
+// The shifted hyphen key is drawn silver as designed, though its grave is wide.
+constexpr char kWideOnSilver = '_';
+
+constexpr Colour capColour(std::size_t cap, bool shifted) {
+  for (const LayerColour& c : kLayerColours)
+    if (c.element == cap) return shifted ? c.shifted : c.unshifted;
+  return kElementTable[cap].colour;
+}
+
+constexpr bool capColoursTellTheWidths() {
+  for (const KeyHints& k : kKeyHints)
+    for (bool shifted : {false, true}) {
+      const char code = (shifted ? k.shifted : k.unshifted).mark;
+      const font::Width width = code ? font::fontCodeRow(code).width : font::Width::none;
+      const Colour expected = width == font::Width::narrow ? clYellow
+                              : width == font::Width::wide && code != kWideOnSilver ? clRed
+                                                                                   : clSilver;
+      if (capColour(k.cap, shifted) != expected) return false;
+    }
+  return true;
+}
+static_assert(capColoursTellTheWidths(), "a mark key's cap colour and its width disagree");
 
 // The other descriptions that stay fixed once the window is created.
 struct Fixed {
@@ -94,19 +172,20 @@ std::string_view longestStatusText() {
     if (longPart(hint).size() > longest.size()) longest = longPart(hint);
   };
   for (const Fixed& f : kFixedHints) consider(f.text);
-  for (const KeyHints& k : kKeyHints) {
-    consider(k.unshifted);
-    consider(k.shifted);
+  for (std::size_t i = 0; i < kKeyCount; ++i) {
+    consider(unshiftedText(i));
+    consider(shiftedText(i));
   }
   for (const ElementRow& e : kElementTable) consider(e.hint);
   return longest;
 }
 
 void AssignFixedHints(Picture& picture) {
-  for (const KeyHints& k : kKeyHints) {
+  for (std::size_t i = 0; i < kKeyCount; ++i) {
+    const KeyHints& k = kKeyHints[i];
     if (k.unshiftedLabel == kNone) continue;
-    picture.setHint(k.unshiftedLabel, k.unshifted);
-    picture.setHint(k.shiftedLabel, k.shifted);
+    picture.setHint(k.unshiftedLabel, unshiftedText(i));
+    picture.setHint(k.shiftedLabel, shiftedText(i));
   }
   for (const Fixed& f : kFixedHints) picture.setHint(f.element, f.text);
 }
@@ -118,8 +197,9 @@ void SetJKeyHint(Picture& picture, bool Upper) {
 }
 
 void SetSymbolHints(Picture& picture, bool Shifted) {
-  for (const KeyHints& k : kKeyHints) {
-    const std::string_view text = Shifted ? k.shifted : k.unshifted;
+  for (std::size_t i = 0; i < kKeyCount; ++i) {
+    const KeyHints& k = kKeyHints[i];
+    const std::string_view text = Shifted ? shiftedText(i) : unshiftedText(i);
     picture.setHint(k.cap, text);
     if (k.label != kNone) picture.setHint(k.label, text);
   }

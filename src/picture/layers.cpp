@@ -18,34 +18,6 @@ constexpr FixedTag kFixedTags[] = {
     {at("LabelSemicolon"), 0x3A3B}, {at("LabelComma"), 0x3C2C},
 };
 
-struct LayerColour {
-  std::size_t element;
-  Colour unshifted;
-  Colour shifted;
-};
-constexpr LayerColour kLayerColours[] = {
-    {at("ShapeTilde"),        clSilver, clRed},
-    {at("Shape1"),            clYellow, clRed},
-    {at("Shape2"),            clYellow, clRed},
-    {at("Shape3"),            clYellow, clRed},
-    {at("Shape4"),            clYellow, clRed},
-    {at("Shape5"),            clYellow, clRed},
-    {at("Shape6"),            clYellow, clRed},
-    {at("Shape7"),            clSilver, clRed},
-    {at("Shape9"),            clYellow, clRed},
-    {at("Shape0"),            clYellow, clRed},
-    {at("ShapeOpenBracket"),  clYellow, clRed},
-    {at("LabelOpenBracket"),  clYellow, clRed},
-    {at("ShapeCloseBracket"), clYellow, clRed},
-    {at("LabelCloseBracket"), clYellow, clRed},
-    {at("ShapeBackSlash"),    clYellow, clSilver},
-    {at("ShapeSlash"),        clYellow, clSilver},
-    {at("ShapeApostrophe"),   clSilver, clRed},
-    {at("ShapeComma"),        clSilver, clYellow},
-    {at("LabelComma"),        clSilver, clYellow},
-    {at("ShapePeriod"),       clSilver, clRed},
-};
-
 // Keys with one label per layer: the first is shown unshifted, the second shifted.
 struct LabelPair {
   std::size_t unshifted;

@@ -419,21 +419,58 @@ QColor PicturePainter::colourOf(Colour c, const QPalette& palette) const {
   return toQColor(c, palette);
 }
 
+// The glyph as outlines, so that a PDF, an SVG or an image of any
+// resolution draws it sharp and no reader needs a font: a mark filling the
+// box as far as its aspect lets it, at its place there; any other glyph on
+// a baseline, an em as high as the box, smaller only where its ink would
+// leave the box.
+QPainterPath PicturePainter::glyphOutline(char code, const QRectF& box) const {
+  const auto standIn = standIns_ ? standInFor(code) : std::nullopt;
+  const font::FontCode* fontCode = font::fontCode(static_cast<unsigned char>(code));
+  const bool mark = standIn ? standIn->mark : fontCode && fontCode->kind == font::Kind::mark;
+  const Place place = standIn ? standIn->place : fontCode ? fontCode->place : Place::middle;
+  QPainterPath path;
+  if (standIn && standIn->mark) {
+    path = markPath(*standIn, QRectF(1, 1, 16, 16));
+  } else {
+    QFont font = standIn ? standInFont(100) : spionic21_;
+    font.setPixelSize(100);
+    const QString text = standIn ? textOf(*standIn) : QString(QChar::fromLatin1(code));
+    path.addText(0, 0, font, text);
+    if (!mark) {
+      // On the baseline that centres the capitals' height in the box.
+      const qreal em = box.height();
+      const qreal capHeight = QFontMetricsF(font).capHeight() * em / 100;
+      path = QTransform::fromScale(em / 100, em / 100).map(path);
+      const QRectF ink = path.boundingRect();
+      qreal s = 1;
+      if (ink.width() > box.width()) s = box.width() / ink.width();
+      if (ink.height() > box.height()) s = std::min(s, box.height() / ink.height());
+      path = QTransform::fromScale(s, s).map(path);
+      const QRectF fitted = path.boundingRect();
+      qreal y = box.center().y() + capHeight * s / 2;
+      // Kept inside the box: a descender or an ascender moves the line.
+      y = std::clamp(y, box.top() - fitted.top(), box.bottom() - fitted.bottom());
+      path.translate(box.center().x() - fitted.center().x(), y);
+      return path;
+    }
+  }
+  const QRectF ink = path.boundingRect();
+  if (ink.isEmpty()) return {};
+  const qreal s = std::min(box.width() / ink.width(), box.height() / ink.height());
+  path = QTransform::fromScale(s, s).map(path);
+  const QRectF fitted = path.boundingRect();
+  qreal y = box.center().y() - fitted.center().y();
+  if (place == Place::low) y = box.bottom() - fitted.bottom();
+  if (place == Place::across) y = box.top() - fitted.top();
+  path.translate(box.center().x() - fitted.center().x(), y);
+  return path;
+}
+
 void PicturePainter::drawGlyph(QPainter& painter, char code, const QRectF& box, const QColor& colour) const {
   painter.save();
-  // In the units of a letter cap, 18 wide, scaled to the box.
-  painter.translate(box.topLeft());
-  painter.scale(box.width() / 18, box.height() / 18);
   painter.setRenderHint(QPainter::Antialiasing);
-  const auto standIn = standIns_ ? standInFor(code) : std::nullopt;
-  if (standIn && standIn->mark) {
-    painter.fillPath(markPath(*standIn, QRectF(1, 1, 16, 16)), colour);
-  } else {
-    painter.setFont(standIn ? standInFont(13) : spionic21_);
-    painter.setPen(colour);
-    const QString text = standIn ? textOf(*standIn) : QString(QChar::fromLatin1(code));
-    painter.drawText(QRectF(0, 0, 18, 18), Qt::AlignCenter, text);
-  }
+  painter.fillPath(glyphOutline(code, box), colour);
   painter.restore();
 }
 

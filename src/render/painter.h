@@ -50,9 +50,11 @@ class PicturePainter {
   void setMonochrome(bool mono) { monochrome_ = mono; }
   QColor colourOf(Colour c, const QPalette& palette) const;
 
-  // One glyph of the font, as a cap shows it, scaled to fill the box: for
-  // a chart's table of marks.
+  // One glyph of the font, as outlines that keep its aspect: a mark as
+  // large as the box lets it, at its place there (a dot below at the box's
+  // foot); a letter or a sign with an em as high as the box. For a chart.
   void drawGlyph(QPainter& painter, char code, const QRectF& box, const QColor& colour) const;
+  QPainterPath glyphOutline(char code, const QRectF& box) const;
 
   // What the boxes the picture has marked since it was last cleared cover
   // on screen, as one region: with the stand-ins, a mark's whole cap.

@@ -1,37 +1,91 @@
 #!/bin/sh
-# dovetta-cli as a user runs it: text from a file and from standard input,
-# the exit status with and without --strict, and the line for older formats.
+# dovetta-cli as a user runs it, one row per case: the command, its exit
+# status, what it prints on standard output and on standard error, and
+# what the files hold afterwards.
 #   check_cli.sh DOVETTA_CLI
 set -u
-cli=$1
+cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+trap 'chmod -R u+w "$dir"; rm -rf "$dir"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+john='οὕτως γὰρ ἠγάπησεν'
 printf 'ou3twj ga\\r h)ga/phsen\n' > "$dir/john.txt"
-[ "$("$cli" convert "$dir/john.txt")" = "οὕτως γὰρ ἠγάπησεν" ] || fail "a text file"
-[ "$(printf 'lo/goj' | "$cli" convert)" = "λόγος" ] || fail "standard input"
-
-"$cli" convert -o "$dir/out.txt" "$dir/john.txt" || fail "-o"
-[ "$(cat "$dir/out.txt")" = "οὕτως γὰρ ἠγάπησεν" ] || fail "-o wrote something else"
-"$cli" convert -o "$dir/john.txt" "$dir/john.txt" 2>/dev/null && fail "-o over the input"
-
+printf 'lo/goj\n' > "$dir/logos.txt"
+printf '\357\273\277lo/goj\n' > "$dir/bom8.txt"
+printf '\377\376l\000o\000/\000g\000o\000j\000\n\000' > "$dir/le.txt"
+printf '\376\377\000l\000o\000/\000g\000o\000j\000\n' > "$dir/be.txt"
+printf 'lo/goj \351\n' > "$dir/cp1252.txt"
 printf '1 a\n' > "$dir/loose.txt"
-"$cli" convert "$dir/loose.txt" >/dev/null 2>"$dir/err" || fail "warnings alone fail"
-grep -q "loose.txt:1:1: warning" "$dir/err" || fail "the warning names line and column: $(cat "$dir/err")"
-"$cli" convert --strict "$dir/loose.txt" >/dev/null 2>&1 && fail "--strict with a warning exits 0"
-
 touch "$dir/old.doc"
-"$cli" convert "$dir/old.doc" 2>"$dir/err" && fail ".doc exits 0"
-grep -q "save it as .docx" "$dir/err" || fail ".doc: $(cat "$dir/err")"
+mkdir "$dir/folder" "$dir/home"
+chmod a-w "$dir/home"
 
-"$cli" chart "$dir/chart.pdf" || fail "chart"
+# row NAME EXIT STDOUT STDERR -- COMMAND...
+# STDOUT is compared whole; STDERR is a grep -E pattern, "" for nothing at all.
+row() {
+  name=$1 want_exit=$2 want_out=$3 want_err=$4
+  shift 5
+  out=$(cd "$dir" && "$@" 2>"$dir/err")
+  got=$?
+  [ "$got" = "$want_exit" ] || fail "$name: exit $got, not $want_exit; stderr: $(cat "$dir/err")"
+  [ "$out" = "$want_out" ] || fail "$name: stdout \"$out\", not \"$want_out\""
+  if [ -z "$want_err" ]; then
+    [ -s "$dir/err" ] && fail "$name: stderr not empty: $(cat "$dir/err")"
+  else
+    grep -Eq -- "$want_err" "$dir/err" || fail "$name: stderr lacks /$want_err/: $(cat "$dir/err")"
+  fi
+}
+
+row "a text file"          0 "$john"   ""  -- "$cli" convert john.txt
+row "standard input"       0 "λόγος"   ""  -- sh -c "printf 'lo/goj' | '$cli' convert"
+row "- is standard input"  0 "λόγος"   ""  -- sh -c "'$cli' convert - < logos.txt"
+row "-o - is stdout"       0 "λόγος"   ""  -- "$cli" convert -o - logos.txt
+[ -e "$dir/-" ] && fail "-o - made a file named -"
+row "UTF-8 mark dropped"   0 "λόγος"   ""  -- "$cli" convert --strict bom8.txt
+row "UTF-16 LE"            0 "λόγος"   ""  -- "$cli" convert --strict le.txt
+row "UTF-16 BE"            0 "λόγος"   ""  -- "$cli" convert --strict be.txt
+row "Windows-1252"         0 "λόγος é" "^cp1252.txt: not UTF-8; read as Windows-1252$" -- "$cli" convert cp1252.txt
+row "two files in order"   0 "λόγος
+$john" "" -- "$cli" convert logos.txt john.txt
+row "no XDG_RUNTIME_DIR, HOME unwritable" 0 "$john" "" -- env -u XDG_RUNTIME_DIR HOME="$dir/home" "$cli" convert john.txt
+
+row "a warning"            0 "῎ α"    "^loose.txt:1:1: warning" -- "$cli" convert loose.txt
+row "--strict, a warning"  1 "῎ α"    "warning" -- "$cli" convert --strict loose.txt
+row "a missing file"       1 ""       "^dovetta-cli: nosuch.txt: No such file or directory$" -- "$cli" convert nosuch.txt
+row "a folder as input"    1 ""       "^dovetta-cli: folder: is a directory$" -- "$cli" convert folder
+row "an older format"      1 ""       "old.doc: an older format; save it as .docx" -- "$cli" convert old.doc
+
+row "-o a new file"        0 ""       "" -- "$cli" convert -o out.txt john.txt
+[ "$(cat "$dir/out.txt")" = "$john" ] || fail "-o wrote something else"
+row "-o exists"            1 ""       "^dovetta-cli: out.txt: exists; --force writes over it$" -- "$cli" convert -o out.txt logos.txt
+[ "$(cat "$dir/out.txt")" = "$john" ] || fail "-o without --force changed the file"
+row "-o exists, --force"   0 ""       "" -- "$cli" convert --force -o out.txt logos.txt
+[ "$(cat "$dir/out.txt")" = "λόγος" ] || fail "--force did not write over the file"
+row "-o over the input"    1 ""       "john.txt: is an input of this command" -- "$cli" convert --force -o john.txt john.txt
+[ "$(cat "$dir/john.txt")" = 'ou3twj ga\r h)ga/phsen' ] || fail "the input changed"
+row "umask 022"            0 "644"    "" -- sh -c "umask 022 && '$cli' convert -o u022.txt logos.txt && stat -c %a u022.txt"
+row "umask 077"            0 "600"    "" -- sh -c "umask 077 && '$cli' convert -o u077.txt logos.txt && stat -c %a u077.txt"
+
+# 10 MB of NULs: every byte passes through, 20 warnings and one count.
+row "a flood of NULs"      0 "10000000 21" "" -- sh -c "head -c 10000000 /dev/zero | '$cli' convert 2>'$dir/flood' | wc -c | tr -d ' \\n'; printf ' '; wc -l < '$dir/flood'"
+grep -q "^<stdin>: 9999980 more warnings not shown$" "$dir/flood" || fail "the flood's count: $(tail -1 "$dir/flood")"
+
+row "no command"           2 ""       "^Usage: dovetta-cli COMMAND" -- "$cli"
+row "an unknown command"   2 ""       "no command \"frobnicate\"" -- "$cli" frobnicate
+row "an unknown option"    2 ""       "Unknown option 'bogus'" -- "$cli" convert --bogus
+row "-r without folders"   2 ""       "-r needs the folders" -- "$cli" convert -r
+row "--jobs not a number"  2 ""       "--jobs is a number" -- "$cli" convert -r --jobs x folder
+row "--version"            0 "dovetta-cli 1.1.0.0" "" -- "$cli" --version
+"$cli" --help | grep -q "convert   Convert SPIonic" || fail "--help lists the commands"
+"$cli" convert --help | grep -q -- "--strict" || fail "convert --help"
+
+row "chart"                0 ""       "" -- "$cli" chart chart.pdf
 head -c 5 "$dir/chart.pdf" | grep -q "%PDF-" || fail "chart.pdf is no PDF"
-"$cli" chart "$dir/chart.doc" 2>/dev/null && fail "chart.doc exits 0"
-"$cli" chart --paper a5 "$dir/c.pdf" 2>/dev/null && fail "--paper a5 exits 0"
+row "chart.doc"            1 ""       "chart" -- "$cli" chart chart.doc
+row "chart --paper a5"     2 ""       "--paper is a4 or letter" -- "$cli" chart --paper a5 c.pdf
 [ -e "$dir/c.pdf" ] && fail "a refused chart left a file"
 
-"$cli" --version | grep -q "dovetta-cli 1.1" || fail "--version"
-"$cli" convert --help | grep -q -- "--strict" || fail "convert --help"
-"$cli" frobnicate 2>/dev/null && fail "an unknown command exits 0"
+[ "$failures" = 0 ] || exit 1
 echo ok

@@ -91,6 +91,47 @@ TEST(Descriptions, StatusTextOverEachKeyInEachLayer) {
   EXPECT_EQ(statusText(none, kNowhere), "");
 }
 
+// The texts of every key whose description follows the symbol layer, as
+// the status bar shows them, byte for byte: those of the mark keys are made
+// from the font map, and must read as they always have.
+TEST(Descriptions, EveryLayeredKeyReadsAsDesigned) {
+  struct Row {
+    const char* cap;
+    const char* unshifted;
+    const char* shifted;
+  };
+  const Row rows[] = {
+      {"ShapeTilde", " ` Key | sampi", " ~ Key | circumflex | WIDE char"},
+      {"Shape1", " 1 Key | smooth breathing + acute | narrow char", " ! Key | smooth breathing + acute | WIDE char"},
+      {"Shape2", " 2 Key | smooth breathing + grave | narrow char", " @ Key | smooth breathing + grave | WIDE char"},
+      {"Shape3", " 3 Key | rough breathing + acute | narrow char", " # Key | rough breathing + acute | WIDE char"},
+      {"Shape4", " 4 Key | rough breathing + grave | narrow char", " $ Key | rough breathing + grave | WIDE char"},
+      {"Shape5", " 5 Key | dieresis+acute | narrow char", " % Key | dieresis+acute | WIDE char"},
+      {"Shape6", " 6 Key | dieresis+grave | narrow char", " ^ Key | dieresis+grave | WIDE char"},
+      {"Shape7", " 7 Key | non-breaking space", " & Key | acute | WIDE char"},
+      {"Shape8", " 8 Key | overstrike for nomina sacra", " * Key"},
+      {"Shape9", " 9 Key | rough breathing | narrow char", " ( Key | rough breathing | WIDE char"},
+      {"Shape0", " 0 Key | smooth breathing | narrow char", " ) Key | smooth breathing | WIDE char"},
+      {"ShapeHyph", " - Key | dash", " _ Key | grave | WIDE char"},
+      {"ShapeEquals", " = Key | circumflex | narrow char", " + Key | dieresis | narrow char"},
+      {"ShapeOpenBracket", " [ Key | rough breathing + circumflex | narrow char",
+       " { Key | rough breathing + circumflex | WIDE char"},
+      {"ShapeCloseBracket", " ] Key | smooth breathing + circumflex | narrow char",
+       " } Key | smooth breathing + circumflex | WIDE char"},
+      {"ShapeBackSlash", " \\ Key | grave | narrow char", " | Key | iota subscript"},
+      {"ShapeSemicolon", " ; Key | question mark", " : Key | colon"},
+      {"ShapeApostrophe", " ' Key | elision mark", " \" Key | dieresis | WIDE char"},
+      {"ShapeComma", " , Key", " < Key | macron | narrow char"},
+      {"ShapePeriod", " . Key", " > Key | macron | WIDE char"},
+      {"ShapeSlash", " / Key | acute | narrow char", " ? Key | sub-linear dot | (uncertainty)"},
+  };
+  const Picture unshifted = layer(kNone), shifted = layer(kBoth);
+  for (const Row& r : rows) {
+    EXPECT_EQ(statusOver(unshifted, r.cap), r.unshifted) << r.cap;
+    EXPECT_EQ(statusOver(shifted, r.cap), r.shifted) << r.cap;
+  }
+}
+
 TEST(Descriptions, EveryVisiblePartOfAKeyCarriesTheSameText) {
   for (Layer l : {kNone, kShift, kCaps, kBoth}) {
     const Picture p = layer(l);

@@ -1,0 +1,131 @@
+#include "convert/archive.h"
+
+#include <QBuffer>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+#include <zlib.h>
+
+namespace dovetta::convert {
+namespace {
+
+DocumentError damaged(const QString& what) { return DocumentError(QStringLiteral("damaged: %1").arg(what)); }
+
+}  // namespace
+
+Archive Archive::read(const QByteArray& bytes) {
+  Archive archive;
+  QBuffer buffer;
+  buffer.setData(bytes);
+  QuaZip zip(&buffer);
+  if (!zip.open(QuaZip::mdUnzip)) throw DocumentError(QStringLiteral("damaged or password-protected: it is no readable zip archive"));
+  archive.comment = zip.getComment().toUtf8();
+  for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+    ArchiveMember m;
+    if (!zip.getCurrentFileInfo(&m.info)) throw damaged(QStringLiteral("a member cannot be read"));
+    if (m.info.flags & 1) throw DocumentError(QStringLiteral("password-protected: save it without a password first"));
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly, &m.method, &m.level, true)) throw damaged(QStringLiteral("%1 cannot be read").arg(m.info.name));
+    m.raw = file.readAll();
+    file.close();
+    if (file.getZipError() != UNZ_OK) throw damaged(QStringLiteral("%1 cannot be read").arg(m.info.name));
+    archive.members.push_back(std::move(m));
+  }
+  if (zip.getZipError() != UNZ_OK) throw damaged(QStringLiteral("its directory cannot be read"));
+  return archive;
+}
+
+const ArchiveMember* Archive::find(const QString& name) const {
+  for (const ArchiveMember& m : members)
+    if (m.info.name == name) return &m;
+  // Part names in a package compare without regard to case.
+  for (const ArchiveMember& m : members)
+    if (m.info.name.compare(name, Qt::CaseInsensitive) == 0) return &m;
+  return nullptr;
+}
+
+ArchiveMember* Archive::find(const QString& name) {
+  return const_cast<ArchiveMember*>(static_cast<const Archive*>(this)->find(name));
+}
+
+QByteArray Archive::inflate(const QString& name, const DocumentLimits& limits) const {
+  const ArchiveMember* m = find(name);
+  if (!m) throw damaged(QStringLiteral("it has no %1").arg(name));
+  if (m->replaced) return *m->replaced;
+  const qint64 raw = m->raw.size();
+  auto refuse = [&] {
+    return DocumentError(QStringLiteral("refused: %1 would inflate to more than %2 (more than any real document holds)")
+                             .arg(name, limits.partSize >= (qint64(1) << 20) ? QStringLiteral("%1 MiB").arg(limits.partSize >> 20)
+                                                                              : QStringLiteral("%1 bytes").arg(limits.partSize)));
+  };
+  auto past = [&](qint64 size) {
+    return size > limits.partSize || (size > limits.ratioFrom && size > raw * limits.ratio);
+  };
+  if (past(static_cast<qint64>(m->info.uncompressedSize))) throw refuse();
+  QByteArray out;
+  if (m->method == 0) {
+    out = m->raw;
+  } else if (m->method == Z_DEFLATED) {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw damaged(QStringLiteral("%1 cannot be read").arg(name));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m->raw.constData()));
+    z.avail_in = static_cast<uInt>(m->raw.size());
+    char chunk[1 << 16];
+    int status = Z_OK;
+    while (status == Z_OK) {
+      z.next_out = reinterpret_cast<Bytef*>(chunk);
+      z.avail_out = sizeof chunk;
+      status = ::inflate(&z, Z_NO_FLUSH);
+      const qsizetype made = static_cast<qsizetype>(sizeof chunk - z.avail_out);
+      if ((status != Z_OK && status != Z_STREAM_END) || (status == Z_OK && made == 0 && z.avail_in == 0)) {
+        inflateEnd(&z);
+        throw damaged(QStringLiteral("%1 cannot be inflated").arg(name));
+      }
+      if (past(out.size() + made)) {
+        inflateEnd(&z);
+        throw refuse();
+      }
+      out.append(chunk, made);
+    }
+    inflateEnd(&z);
+  } else {
+    throw DocumentError(QStringLiteral("%1 is compressed in a way this program does not read").arg(name));
+  }
+  if (crc32(0, reinterpret_cast<const Bytef*>(out.constData()), static_cast<uInt>(out.size())) != m->info.crc)
+    throw damaged(QStringLiteral("%1 fails its checksum").arg(name));
+  return out;
+}
+
+QByteArray Archive::write() const {
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  {
+    QuaZip zip(&buffer);
+    auto failed = [] { return DocumentError(QStringLiteral("the new archive cannot be built")); };
+    if (!zip.open(QuaZip::mdCreate)) throw failed();
+    if (!comment.isEmpty()) zip.setComment(QString::fromUtf8(comment));
+    for (const ArchiveMember& m : members) {
+      QuaZipNewInfo info(m.info);
+      QuaZipFile file(&zip);
+      bool ok;
+      if (m.replaced) {
+        info.uncompressedSize = static_cast<quint64>(m.replaced->size());
+        // A member stored uncompressed (ODF's mimetype) stays so.
+        const int method = m.method == 0 ? 0 : Z_DEFLATED;
+        ok = file.open(QIODevice::WriteOnly, info, nullptr, 0, method, Z_DEFAULT_COMPRESSION) &&
+             file.write(*m.replaced) == m.replaced->size();
+      } else {
+        ok = file.open(QIODevice::WriteOnly, info, nullptr, m.info.crc, m.method, m.level, true) &&
+             file.write(m.raw) == m.raw.size();
+      }
+      file.close();
+      if (!ok || file.getZipError() != ZIP_OK) throw failed();
+    }
+    zip.close();
+    if (zip.getZipError() != ZIP_OK) throw failed();
+  }
+  return buffer.data();
+}
+
+}  // namespace dovetta::convert

@@ -1,0 +1,29 @@
+#include "convert/conversion.h"
+
+namespace dovetta::convert {
+
+bool isSpionic(const QString& family) {
+  QString f = family.trimmed();
+  if (f.size() >= 2 && (f.front() == u'\'' || f.front() == u'"') && f.back() == f.front()) f = f.mid(1, f.size() - 2);
+  return f.compare(QStringLiteral("SPIonic"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QString> StyleChain::fontOf(QString name) const {
+  for (int depth = 0; depth < 32 && !name.isEmpty(); ++depth) {
+    const auto it = styles_.find(name);
+    if (it == styles_.end()) return std::nullopt;
+    if (it->second.font) return it->second.font;
+    name = it->second.parent;
+  }
+  return std::nullopt;
+}
+
+void Conversion::add(const QString& part, int paragraph, const Paragraph::Result& r) {
+  warningCount += r.warningCount;
+  for (const ParagraphWarning& w : r.warnings) {
+    if (warnings.size() >= kWarningsKept) break;
+    warnings.push_back({part, paragraph, QString(w.message), w.snippet, {paragraph, w.column, w.message.toStdString()}});
+  }
+}
+
+}  // namespace dovetta::convert

@@ -1,0 +1,316 @@
+#include "convert/xml_part.h"
+
+#include <algorithm>
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QXmlStreamReader>
+
+namespace dovetta::convert {
+namespace {
+
+const QString kXmlNamespace = QStringLiteral("http://www.w3.org/XML/1998/namespace");
+
+bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// Character data as written into its characters. The part is well-formed,
+// so every reference is one of XML's own or a character reference.
+QString unescaped(QStringView s) {
+  if (!s.contains(u'&')) return s.toString();
+  QString out;
+  out.reserve(s.size());
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (s[i] != u'&') {
+      out += s[i];
+      continue;
+    }
+    const qsizetype semi = s.indexOf(u';', i);
+    if (semi < 0) {
+      out += s.mid(i);
+      break;
+    }
+    const QStringView name = s.mid(i + 1, semi - i - 1);
+    if (name == u"lt") out += u'<';
+    else if (name == u"gt") out += u'>';
+    else if (name == u"amp") out += u'&';
+    else if (name == u"quot") out += u'"';
+    else if (name == u"apos") out += u'\'';
+    else if (name.startsWith(u'#')) {
+      bool ok = false;
+      const uint code = name.startsWith(u"#x") ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+      if (ok && code <= 0x10FFFF) {
+        const char32_t c = code;
+        out += QString::fromUcs4(&c, 1);
+      }
+    }
+    i = semi;
+  }
+  return out;
+}
+
+QString escaped(QStringView s, char32_t highest, bool attribute) {
+  QString out;
+  out.reserve(s.size() + 8);
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (c == u'&') out += QStringLiteral("&amp;");
+    else if (c == u'<') out += QStringLiteral("&lt;");
+    else if (c == u'>') out += QStringLiteral("&gt;");
+    else if (attribute && c == u'"') out += QStringLiteral("&quot;");
+    else if (c == u'\r' || (attribute && (c == u'\n' || c == u'\t'))) out += QStringLiteral("&#%1;").arg(c.unicode());
+    else if (c.unicode() <= highest) out += c;
+    else {
+      char32_t code = c.unicode();
+      if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) code = QChar::surrogateToUcs4(c, s[++i]);
+      out += QStringLiteral("&#x%1;").arg(static_cast<uint>(code), 0, 16).toUpper().replace(u'X', u'x');
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+XmlText decodeXml(const QByteArray& bytes, const QString& part) {
+  XmlText x;
+  auto starts = [&](const char* b, int n) { return bytes.size() >= n && std::equal(b, b + n, bytes.constData()); };
+  QStringConverter::Encoding encoding = QStringConverter::Utf8;
+  qsizetype skip = 0;
+  if (starts("\xEF\xBB\xBF", 3)) {
+    skip = 3;
+  } else if (starts("\xFF\xFE", 2)) {
+    encoding = QStringConverter::Utf16LE;
+    skip = 2;
+  } else if (starts("\xFE\xFF", 2)) {
+    encoding = QStringConverter::Utf16BE;
+    skip = 2;
+  } else if (starts("<\0?\0", 4)) {
+    encoding = QStringConverter::Utf16LE;
+  } else if (starts("\0<\0?", 4)) {
+    encoding = QStringConverter::Utf16BE;
+  } else if (starts("<?xml", 5)) {
+    const qsizetype end = bytes.indexOf("?>");
+    static const QRegularExpression declared(QStringLiteral(R"(encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])"));
+    const auto m = declared.match(QString::fromLatin1(bytes.left(end < 0 ? 200 : end)));
+    if (m.hasMatch()) {
+      const QString name = m.captured(1).toUpper();
+      if (name == u"UTF-8" || name == u"UTF8") {
+      } else if (name == u"ISO-8859-1" || name == u"ISO_8859-1" || name == u"LATIN1" || name == u"L1" ||
+                 name == u"ISO-IR-100" || name == u"CP819") {
+        encoding = QStringConverter::Latin1;
+        x.highest = 0xFF;
+      } else if (name == u"US-ASCII" || name == u"ASCII") {
+        encoding = QStringConverter::Latin1;
+        x.highest = 0x7F;
+      } else {
+        throw DocumentError(QStringLiteral("%1 is written in %2, an encoding this program does not read").arg(part, m.captured(1)));
+      }
+    }
+  }
+  x.bom = bytes.left(skip);
+  x.encoding = QString::fromLatin1(QStringConverter::nameForEncoding(encoding));
+  if (x.highest == 0x7F) x.encoding = QStringLiteral("US-ASCII");
+  QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+  x.text = decoder(QByteArrayView(bytes).sliced(skip));
+  if (decoder.hasError()) throw DocumentError(QStringLiteral("damaged: %1 is not valid %2").arg(part, x.encoding));
+  if (x.highest == 0x7F && std::any_of(x.text.cbegin(), x.text.cend(), [](QChar c) { return c.unicode() > 0x7F; }))
+    throw DocumentError(QStringLiteral("damaged: %1 is not valid US-ASCII").arg(part));
+  return x;
+}
+
+QByteArray encodeXml(const XmlText& how, const QString& text) {
+  const auto encoding = QStringConverter::encodingForName(how.encoding == u"US-ASCII" ? "ISO-8859-1" : how.encoding.toLatin1().constData());
+  QStringEncoder encoder(encoding.value_or(QStringConverter::Utf8), QStringConverter::Flag::Stateless);
+  QByteArray out = how.bom;
+  out += QByteArray(encoder(text));
+  return out;
+}
+
+std::optional<QString> xmlProblem(const QString& text) {
+  QXmlStreamReader r(text);
+  while (!r.atEnd()) {
+    if (r.readNext() == QXmlStreamReader::DTD) return QStringLiteral("it holds a document type declaration");
+  }
+  if (r.hasError()) return QStringLiteral("%1 at line %2").arg(r.errorString()).arg(r.lineNumber());
+  return std::nullopt;
+}
+
+QString escapeXmlText(QStringView s, char32_t highest) { return escaped(s, highest, false); }
+QString escapeXmlAttribute(QStringView s, char32_t highest) { return escaped(s, highest, true); }
+
+QString applyEdits(const QString& text, std::vector<Edit> edits) {
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from < b.from; });
+  qsizetype size = text.size();
+  for (const Edit& e : edits) size += e.with.size() - (e.to - e.from);
+  QString out;
+  out.reserve(size);
+  qsizetype at = 0;
+  for (const Edit& e : edits) {
+    const qsizetype from = std::max(e.from, at);
+    out += QStringView(text).mid(at, from - at);
+    out += e.with;
+    at = std::max(at, e.to);
+  }
+  out += QStringView(text).mid(at);
+  return out;
+}
+
+// ---- The scanner ---------------------------------------------------------
+
+XmlScanner::XmlScanner(const QString& text) : s_(text) {
+  bindings_[QStringLiteral("xml")].push_back(kXmlNamespace);
+}
+
+XmlScanner::Kind XmlScanner::next() {
+  if (pendingEnd_) {
+    pendingEnd_ = false;
+    from_ = to_;
+    endTag();
+    return kind_;
+  }
+  if (at_ >= s_.size()) return kind_ = Kind::done;
+  from_ = at_;
+  const QStringView rest = QStringView(s_).mid(at_);
+  auto skipTo = [&](QStringView end) {
+    const qsizetype i = s_.indexOf(end, at_);
+    at_ = i < 0 ? s_.size() : i + end.size();
+    to_ = at_;
+  };
+  if (rest.startsWith(u'<')) {
+    if (rest.startsWith(u"<!--")) {
+      skipTo(u"-->");
+      kind_ = Kind::other;
+    } else if (rest.startsWith(u"<?")) {
+      skipTo(u"?>");
+      kind_ = Kind::other;
+    } else if (rest.startsWith(u"<![CDATA[")) {
+      skipTo(u"]]>");
+      text_ = s_.mid(from_ + 9, to_ - from_ - 12);
+      kind_ = Kind::text;
+    } else if (rest.startsWith(u"<!")) {
+      skipTo(u">");
+      kind_ = Kind::other;
+    } else if (rest.startsWith(u"</")) {
+      qsizetype i = at_ + 2;
+      while (i < s_.size() && s_[i] != u'>') ++i;
+      at_ = to_ = std::min(i + 1, s_.size());
+      endTag();
+    } else {
+      startTag();
+    }
+  } else {
+    characters();
+  }
+  return kind_;
+}
+
+void XmlScanner::characters() {
+  qsizetype i = s_.indexOf(u'<', at_);
+  if (i < 0) i = s_.size();
+  text_ = unescaped(QStringView(s_).mid(at_, i - at_));
+  at_ = to_ = i;
+  kind_ = Kind::text;
+}
+
+void XmlScanner::startTag() {
+  const QStringView s(s_);
+  qsizetype i = at_ + 1;
+  const qsizetype nameFrom = i;
+  while (i < s.size() && !isBlank(s[i]) && s[i] != u'/' && s[i] != u'>') ++i;
+  QStringView name = s.mid(nameFrom, i - nameFrom);
+  const qsizetype colon = name.indexOf(u':');
+  prefix_ = colon < 0 ? QStringView() : name.left(colon);
+  local_ = colon < 0 ? name : name.mid(colon + 1);
+  attributes_.clear();
+  selfClosing_ = false;
+  Open open{prefix_, local_, {}, {}};
+  for (;;) {
+    while (i < s.size() && isBlank(s[i])) ++i;
+    if (i >= s.size()) break;
+    if (s[i] == u'>') {
+      tagEnd_ = i;
+      ++i;
+      break;
+    }
+    if (s[i] == u'/') {
+      tagEnd_ = i;
+      selfClosing_ = true;
+      i += 2;
+      break;
+    }
+    const qsizetype attributeFrom = i;
+    while (i < s.size() && s[i] != u'=' && !isBlank(s[i])) ++i;
+    const QStringView attributeName = s.mid(attributeFrom, i - attributeFrom);
+    while (i < s.size() && s[i] != u'"' && s[i] != u'\'') ++i;
+    if (i >= s.size()) break;
+    const QChar quote = s[i];
+    const qsizetype valueFrom = ++i;
+    while (i < s.size() && s[i] != quote) ++i;
+    const QStringView value = s.mid(valueFrom, i - valueFrom);
+    ++i;
+    const qsizetype c = attributeName.indexOf(u':');
+    Attribute a{c < 0 ? QStringView() : attributeName.left(c), c < 0 ? attributeName : attributeName.mid(c + 1), value,
+                attributeFrom, i};
+    if (a.prefix == u"xmlns" || (a.prefix.isEmpty() && a.local == u"xmlns")) {
+      const QString bound = a.prefix.isEmpty() ? QString() : a.local.toString();
+      bindings_[bound].push_back(unescaped(value));
+      open.bound.push_back(bound);
+    }
+    attributes_.push_back(a);
+  }
+  at_ = to_ = std::min(i, s.size());
+  uri_ = resolve(prefix_, false);
+  open.uri = uri_;
+  open_.push_back(std::move(open));
+  pendingEnd_ = selfClosing_;
+  kind_ = Kind::start;
+}
+
+void XmlScanner::endTag() {
+  kind_ = Kind::end;
+  if (open_.empty()) return;
+  Open& o = open_.back();
+  prefix_ = o.prefix;
+  local_ = o.local;
+  uri_ = o.uri;
+  for (const QString& p : o.bound) {
+    auto it = bindings_.find(p);
+    it.value().pop_back();
+    if (it.value().empty()) bindings_.erase(it);
+  }
+  open_.pop_back();
+}
+
+QString XmlScanner::resolve(QStringView prefix, bool attribute) const {
+  if (attribute && prefix.isEmpty()) return {};
+  const auto it = bindings_.find(prefix.toString());
+  return it == bindings_.end() ? QString() : it.value().back();
+}
+
+std::optional<QString> XmlScanner::attribute(const QString& uri, QStringView local) const {
+  for (const Attribute& a : attributes_)
+    if (a.local == local && resolve(a.prefix, true) == uri) return unescaped(a.value);
+  return std::nullopt;
+}
+
+QString XmlScanner::valueOf(const Attribute& a) { return unescaped(a.value); }
+
+std::optional<QString> XmlScanner::prefixFor(const QString& uri) const {
+  for (auto it = bindings_.cbegin(); it != bindings_.cend(); ++it)
+    if (!it.key().isEmpty() && it.value().back() == uri) return it.key();
+  return std::nullopt;
+}
+
+void XmlScanner::skipElement() {
+  if (kind_ != Kind::start) return;
+  const int until = depth() - 1;
+  while (next() != Kind::done)
+    if (kind_ == Kind::end && depth() == until) return;
+}
+
+XmlNames namesFor(const XmlScanner& at, const QString& uri, const QString& wanted) {
+  if (const auto p = at.prefixFor(uri)) return {*p + u':', {}};
+  return {wanted + u':', QStringLiteral(" xmlns:%1=\"%2\"").arg(wanted, uri)};
+}
+
+}  // namespace dovetta::convert

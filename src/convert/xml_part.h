@@ -1,0 +1,120 @@
+#pragma once
+// One XML part of a document, edited in place: decoded in the encoding it
+// declares, read as tokens that know where they stand in the text, changed
+// by a list of edits written in one pass, and encoded back as it came.
+
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include "convert/document_error.h"
+
+namespace dovetta::convert {
+
+// The text of a part and how its bytes were written.
+struct XmlText {
+  QString text;
+  QByteArray bom;           // kept as it was
+  QString encoding;         // UTF-8, UTF-16LE, UTF-16BE, ISO-8859-1, US-ASCII
+  char32_t highest = 0x10FFFF;  // beyond it, characters are written as references
+};
+
+// Decodes a part; fails on an encoding this program does not read and on
+// bytes that are not in the encoding declared.
+XmlText decodeXml(const QByteArray& bytes, const QString& part);
+QByteArray encodeXml(const XmlText& how, const QString& text);
+
+// Whether the text is well-formed XML; refuses document type declarations,
+// which no word processor writes and which entity tricks need.
+std::optional<QString> xmlProblem(const QString& text);
+
+// Escaped for element content or for an attribute value in double quotes,
+// with characters beyond `highest` as character references.
+QString escapeXmlText(QStringView s, char32_t highest = 0x10FFFF);
+QString escapeXmlAttribute(QStringView s, char32_t highest = 0x10FFFF);
+
+struct Edit {
+  qsizetype from, to;  // the range replaced, in the text's characters
+  QString with;
+};
+
+// The text with its edits, in one pass. Edits at one place keep their order.
+QString applyEdits(const QString& text, std::vector<Edit> edits);
+
+// Tokens of a well-formed part (check it with xmlProblem first), with their
+// places, names resolved through the namespaces in scope. An element written
+// <a/> comes as a start and an end token, the end at the same place.
+class XmlScanner {
+ public:
+  enum class Kind { start, end, text, other, done };
+  struct Attribute {
+    QStringView prefix, local, value;  // value as written, not yet unescaped
+    qsizetype from, to;                // the attribute as written
+  };
+
+  explicit XmlScanner(const QString& text);
+
+  Kind next();
+  Kind kind() const { return kind_; }
+  qsizetype from() const { return from_; }
+  qsizetype to() const { return to_; }
+  // Start and end tags.
+  QStringView prefix() const { return prefix_; }
+  QStringView local() const { return local_; }
+  const QString& uri() const { return uri_; }
+  bool is(const QString& uri, QStringView local) const { return local_ == local && uri_ == uri; }
+  // Start tags: where attributes may be inserted (before "/>" or ">"), and
+  // whether it is written <a/>.
+  qsizetype tagEnd() const { return tagEnd_; }
+  bool selfClosing() const { return selfClosing_; }
+  const std::vector<Attribute>& attributes() const { return attributes_; }
+  std::optional<QString> attribute(const QString& uri, QStringView local) const;
+  QString uriOf(const Attribute& a) const { return resolve(a.prefix, true); }
+  static QString valueOf(const Attribute& a);
+  // Text: the characters, references resolved, CDATA sections unwrapped.
+  const QString& text() const { return text_; }
+  int depth() const { return static_cast<int>(open_.size()); }
+  // A prefix bound to `uri` where the scanner stands, other than the
+  // default namespace.
+  std::optional<QString> prefixFor(const QString& uri) const;
+  // Skips to the end token of the element just started.
+  void skipElement();
+
+ private:
+  QString resolve(QStringView prefix, bool attribute) const;
+  void startTag();
+  void endTag();
+  void characters();
+
+  const QString& s_;
+  qsizetype at_ = 0;
+  Kind kind_ = Kind::other;
+  qsizetype from_ = 0, to_ = 0, tagEnd_ = 0;
+  QStringView prefix_, local_;
+  QString uri_, text_;
+  bool selfClosing_ = false, pendingEnd_ = false;
+  std::vector<Attribute> attributes_;
+  // Namespaces in scope: each prefix's bindings, innermost last, and for
+  // each open element the prefixes it bound.
+  QHash<QString, std::vector<QString>> bindings_;
+  struct Open {
+    QStringView prefix, local;
+    QString uri;
+    std::vector<QString> bound;
+  };
+  std::vector<Open> open_;
+};
+
+// Names for an element or attribute in a namespace at a place in a part:
+// the document's own prefix, or one declared on the element written.
+struct XmlNames {
+  QString prefix;        // with its colon, such as "w:"
+  QString declaration;   // such as ` xmlns:w="…"`, where the prefix was unbound
+};
+XmlNames namesFor(const XmlScanner& at, const QString& uri, const QString& wanted);
+
+}  // namespace dovetta::convert

@@ -1,0 +1,565 @@
+// dovetta-cli run as a process, on real files: streamed text equals the
+// conversion of the whole text; what each kind of output target and input
+// holds afterwards; full disks; whole folders; memory on huge inputs.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QTemporaryDir>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+#include "convert/spionic.h"
+#include "font/font_map.h"
+
+#ifndef DOVETTA_CLI
+#error "the build gives the program's path"
+#endif
+
+namespace dovetta::cli {
+namespace {
+
+struct Ran {
+  int exit = -1;
+  QByteArray out;
+  QString err;
+};
+
+// Runs dovetta-cli in `dir` with `input` on standard input, where nothing
+// of the user's session is there to keep Qt quiet: no XDG_RUNTIME_DIR, a
+// HOME that cannot be written.
+Ran cli(const QStringList& arguments, const QString& dir, const QByteArray& input = {}, const QString& stdoutFile = {}) {
+  QProcess p;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  environment.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+  p.setProcessEnvironment(environment);
+  p.setWorkingDirectory(dir);
+  if (!stdoutFile.isEmpty()) p.setStandardOutputFile(stdoutFile);
+  p.start(QStringLiteral(DOVETTA_CLI), arguments);
+  p.waitForStarted();
+  p.write(input);
+  p.closeWriteChannel();
+  p.waitForFinished(120000);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+mode_t modeOf(const QString& path, bool follow = true) {
+  struct stat st {};
+  const QByteArray name = QFile::encodeName(path);
+  if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0) return 0;
+  return st.st_mode;
+}
+
+// A .docx whose one paragraph holds `text` in the font `font`.
+void writeDocx(const QString& path, const QByteArray& text, const QByteArray& font = "SPIonic") {
+  const QByteArray document =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:rPr><w:rFonts w:ascii=")" +
+      font + R"(" w:hAnsi=")" + font + R"("/></w:rPr><w:t>)" + text + "</w:t></w:r></w:p></w:body></w:document>";
+  const QByteArray types =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
+  QuaZip zip(path);
+  ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+  for (const auto& [name, data] : {std::pair{QStringLiteral("[Content_Types].xml"), types}, {QStringLiteral("word/document.xml"), document}}) {
+    QuaZipFile f(&zip);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED));
+    f.write(data);
+    f.close();
+  }
+  zip.close();
+}
+
+QByteArray documentXml(const QString& path) {
+  QuaZip zip(path);
+  if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(QStringLiteral("word/document.xml"))) return {};
+  QuaZipFile f(&zip);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// ---- Streaming equals converting whole --------------------------------------
+
+// The warning lines the program prints for `c`: the first 20, then a count.
+QString expectedWarnings(const QString& where, const convert::Converted& c) {
+  QString lines;
+  for (std::size_t i = 0; i < std::min<std::size_t>(20, c.warnings.size()); ++i) {
+    const auto& w = c.warnings[i];
+    lines += QStringLiteral("%1:%2:%3: warning: %4\n").arg(where).arg(w.line).arg(w.column).arg(QString::fromStdString(w.message));
+  }
+  if (c.warningCount > 20) lines += QStringLiteral("%1: %2 more warning%3 not shown\n").arg(where).arg(c.warningCount - 20).arg(c.warningCount == 21 ? "" : "s");
+  return lines;
+}
+
+std::string characters(bool (*keep)(char)) {
+  std::string out;
+  for (char c = 32; c < 127; ++c)
+    if (keep(c)) out += c;
+  return out;
+}
+bool isMark(char c) {
+  const font::FontCode* f = font::fontCode(static_cast<unsigned char>(c));
+  return f && f->kind == font::Kind::mark;
+}
+bool isLetter(char c) {
+  const font::FontCode* f = font::fontCode(static_cast<unsigned char>(c));
+  return f && f->kind == font::Kind::letter;
+}
+
+// Random text over `alphabet`, `size` bytes, marks more often than chance
+// so that runs of marks meet the places where the text is cut.
+std::string randomText(const std::string& alphabet, std::size_t size, unsigned seed) {
+  std::mt19937 rng(seed);
+  const std::string marks = characters(isMark);
+  std::string out;
+  out.reserve(size);
+  while (out.size() < size) {
+    if (rng() % 3 == 0) {
+      out += marks[rng() % marks.size()];
+    } else {
+      out += alphabet[rng() % alphabet.size()];
+    }
+  }
+  return out;
+}
+
+struct Stream {
+  const char* name;
+  std::function<std::string()> text;  // as the file holds it
+  bool throughPipe;                   // on standard input rather than as a file
+};
+
+void PrintTo(const Stream& s, std::ostream* os) { *os << s.name; }
+
+class Streaming : public testing::TestWithParam<Stream> {};
+
+TEST_P(Streaming, EqualsTheWholeConversion) {
+  QTemporaryDir dir;
+  const std::string text = GetParam().text();
+  const convert::Converted whole = convert::fromSpionicBytes(text);
+  const QByteArray bytes = QByteArray::fromStdString(text);
+  Ran r;
+  if (GetParam().throughPipe) {
+    r = cli({QStringLiteral("convert")}, dir.path(), bytes);
+  } else {
+    put(dir.filePath(QStringLiteral("in.txt")), bytes);
+    r = cli({QStringLiteral("convert"), QStringLiteral("in.txt")}, dir.path());
+  }
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.toStdString() == whole.text) << "differs at byte "
+      << std::mismatch(whole.text.begin(), whole.text.end(), r.out.begin(), r.out.end()).first - whole.text.begin();
+  QString expected = expectedWarnings(GetParam().throughPipe ? QStringLiteral("<stdin>") : QStringLiteral("in.txt"), whole);
+  if (whole.readAsWindows1252)
+    expected += QStringLiteral("%1: not UTF-8; read as Windows-1252\n").arg(GetParam().throughPipe ? "<stdin>" : "in.txt");
+  EXPECT_EQ(r.err.toStdString(), expected.toStdString());
+}
+
+const std::string kPrintable = characters([](char) { return true; });
+const std::string kNoBlank = characters([](char c) { return c != ' '; });
+const std::string kLettersAndMarks = characters([](char c) { return isLetter(c) || isMark(c) || c == '7'; }) + "ABCDEFGHIKLMNOPQRSTUVWXYZ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Streaming,
+    testing::Values(
+        Stream{"short_lines", [] { return randomText(kPrintable + "\n\n\n\n", 400 * 1024, 1); }, false},
+        Stream{"short_lines_through_a_pipe", [] { return randomText(kPrintable + "\n\n\n\n", 400 * 1024, 2); }, true},
+        Stream{"one_long_line", [] { return randomText(kPrintable, 300 * 1024, 3); }, false},
+        Stream{"a_long_line_without_blanks", [] { return randomText(kNoBlank, 300 * 1024, 4); }, true},
+        Stream{"a_long_line_of_letters_and_marks", [] { return randomText(kLettersAndMarks, 300 * 1024, 5); }, false},
+        Stream{"crlf_lines", [] {
+                 std::string t = randomText(kPrintable + "\n", 200 * 1024, 6), out;
+                 for (char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+                 return out;
+               }, false},
+        // ASCII in the first chunks, then a byte that is no UTF-8: the whole
+        // file is Windows-1252, and "Ã©" in the first chunk must read so too.
+        Stream{"windows_1252_found_late", [] {
+                 return "caf\xC3\xA9 lo/goj\n" + randomText(kPrintable + "\n", 300 * 1024, 7) + "\n\xE9t\xE9\n";
+               }, false},
+        Stream{"windows_1252_found_late_through_a_pipe", [] {
+                 return randomText(kPrintable + "\n", 300 * 1024, 8) + "\n\xE9t\xE9\n";
+               }, true},
+        Stream{"utf8_with_greek", [] {
+                 std::string t;
+                 while (t.size() < 300 * 1024) t += "lo/goj \xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82 a)/\n";
+                 return t;
+               }, true}),
+    [](const testing::TestParamInfo<Stream>& info) { return std::string(info.param.name); });
+
+// UTF-16 in, by its mark, is the conversion of the same text in UTF-8.
+TEST(Cli, Utf16ConvertsAsUtf8Does) {
+  QTemporaryDir dir;
+  const std::string text = randomText(kPrintable + "\n", 200 * 1024, 9) + "\xCE\xBB \xF0\x9D\x90\x80\n";
+  const QString u = QString::fromStdString(text);
+  for (const bool big : {false, true}) {
+    QByteArray bytes = big ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : u) {
+      const char16_t v = c.unicode();
+      const char high = static_cast<char>(v >> 8), low = static_cast<char>(v & 0xFF);
+      bytes.append(big ? high : low).append(big ? low : high);
+    }
+    const Ran r = cli({QStringLiteral("convert")}, dir.path(), bytes);
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_TRUE(r.out.toStdString() == convert::fromSpionicBytes(text).text) << (big ? "BE" : "LE");
+  }
+}
+
+// A pipe cannot be read twice: UTF-8 Greek, then a byte that is no UTF-8,
+// would read otherwise whole, and the program says so and fails.
+TEST(Cli, MixedEncodingsThroughAPipeFail) {
+  QTemporaryDir dir;
+  const std::string text = "\xCE\xBB\n" + randomText(kPrintable + "\n", 200 * 1024, 10) + "\n\xE9\n";
+  const Ran r = cli({QStringLiteral("convert"), QStringLiteral("-o"), QStringLiteral("out.txt")}, dir.path(), QByteArray::fromStdString(text));
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("not UTF-8 after UTF-8 text"))) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.txt"))));
+}
+
+// ---- Outputs and inputs ---------------------------------------------------
+
+struct Output {
+  const char* name;
+  std::function<void(const QString& dir)> make;  // besides john.txt and essay.docx
+  QStringList arguments;                          // after "convert"
+  int exit;
+  const char* message;                            // on standard error, or nullptr for nothing
+  std::function<void(const QString& dir)> check;
+  bool needsRoot = false;
+};
+
+void PrintTo(const Output& o, std::ostream* os) { *os << o.name; }
+
+class Outputs : public testing::TestWithParam<Output> {};
+
+const QByteArray kJohn = "ou3twj ga\\r h)ga/phsen\n";
+const QByteArray kJohnGreek = "οὕτως γὰρ ἠγάπησεν\n";
+
+TEST_P(Outputs, WriteOrRefuseAndKeepTheInputs) {
+  const Output& o = GetParam();
+  if (o.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "mknod needs root";
+  QTemporaryDir dir;
+  put(dir.filePath(QStringLiteral("john.txt")), kJohn);
+  writeDocx(dir.filePath(QStringLiteral("essay.docx")), "lo/goj");
+  const QByteArray essay = read(dir.filePath(QStringLiteral("essay.docx")));
+  o.make(dir.path());
+
+  // A FIFO among the targets is read by a child, as a shell's reader would.
+  QProcess reader;
+  if (S_ISFIFO(modeOf(dir.filePath(QStringLiteral("fifo"))))) {
+    reader.setWorkingDirectory(dir.path());
+    reader.start(QStringLiteral("cat"), {QStringLiteral("fifo")});
+    reader.waitForStarted();
+  }
+  const Ran r = cli(QStringList{QStringLiteral("convert")} + o.arguments, dir.path());
+  if (reader.state() != QProcess::NotRunning) {
+    reader.waitForFinished(10000);
+    EXPECT_EQ(reader.readAllStandardOutput(), kJohnGreek) << "what the FIFO's reader got";
+  }
+  EXPECT_EQ(r.exit, o.exit) << r.err.toStdString();
+  if (o.message) {
+    EXPECT_TRUE(r.err.split(u'\n').contains(QString::fromUtf8(o.message))) << r.err.toStdString();
+  } else {
+    EXPECT_EQ(r.err, QString());
+  }
+  EXPECT_EQ(read(dir.filePath(QStringLiteral("john.txt"))), kJohn);
+  EXPECT_EQ(read(dir.filePath(QStringLiteral("essay.docx"))), essay);
+  o.check(dir.path());
+}
+
+const auto nothing = [](const QString&) {};
+void makeFifo(const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0); }
+const QStringList johnTo(const char* target) { return {QStringLiteral("john.txt"), QStringLiteral("-o"), QString::fromUtf8(target)}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Outputs,
+    testing::Values(
+        Output{"fifo", [](const QString& d) { makeFifo(d + "/fifo"); }, johnTo("fifo"), 0, nullptr,
+               [](const QString& d) { EXPECT_TRUE(S_ISFIFO(modeOf(d + "/fifo"))); }},
+        Output{"symlink_to_a_fifo",
+               [](const QString& d) {
+                 makeFifo(d + "/fifo");
+                 QFile::link(d + "/fifo", d + "/link");
+               },
+               johnTo("link"), 0, nullptr, [](const QString& d) { EXPECT_TRUE(S_ISFIFO(modeOf(d + "/fifo"))); }},
+        Output{"character_device",
+               [](const QString& d) {
+                 ASSERT_EQ(::mknod(QFile::encodeName(d + "/null").constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+               },
+               johnTo("null"), 0, nullptr, [](const QString& d) { EXPECT_TRUE(S_ISCHR(modeOf(d + "/null", false))); }, true},
+        Output{"document_into_a_character_device",
+               [](const QString& d) {
+                 ASSERT_EQ(::mknod(QFile::encodeName(d + "/null").constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+               },
+               {"essay.docx", "-o", "null"}, 0, "essay.docx: 1 run of SPIonic text converted into null",
+               [](const QString& d) { EXPECT_TRUE(S_ISCHR(modeOf(d + "/null", false))); }, true},
+        Output{"dev_full", nothing, johnTo("/dev/full"), 1, "dovetta-cli: /dev/full: No space left on device", nothing},
+        Output{"directory", [](const QString& d) { QDir(d).mkdir("folder"); }, johnTo("folder"), 1,
+               "dovetta-cli: folder: is a directory", [](const QString& d) { EXPECT_TRUE(S_ISDIR(modeOf(d + "/folder"))); }},
+        Output{"symlink_to_a_directory",
+               [](const QString& d) {
+                 QDir(d).mkdir("folder");
+                 QFile::link(d + "/folder", d + "/link");
+               },
+               johnTo("link"), 1, "dovetta-cli: link: is a directory",
+               [](const QString& d) { EXPECT_TRUE(QDir(d + "/folder").isEmpty()); }},
+        Output{"symlink_to_a_file_with_force",
+               [](const QString& d) {
+                 put(d + "/real.txt", "old");
+                 QFile::link(d + "/real.txt", d + "/link");
+               },
+               {"--force", "john.txt", "-o", "link"}, 0, nullptr,
+               [](const QString& d) {
+                 EXPECT_TRUE(S_ISLNK(modeOf(d + "/link", false)));
+                 EXPECT_EQ(read(d + "/real.txt"), kJohnGreek);
+               }},
+        Output{"symlink_to_the_input", [](const QString& d) { QFile::link(d + "/john.txt", d + "/link"); },
+               {"--force", "john.txt", "-o", "link"}, 1, "dovetta-cli: link: is an input of this command; not written", nothing},
+        Output{"hard_link_to_the_input",
+               [](const QString& d) { ASSERT_EQ(::link(QFile::encodeName(d + "/john.txt").constData(), QFile::encodeName(d + "/hard.txt").constData()), 0); },
+               {"--force", "john.txt", "-o", "hard.txt"}, 1, "dovetta-cli: hard.txt: is an input of this command; not written", nothing},
+        Output{"hard_link_to_a_document",
+               [](const QString& d) { ASSERT_EQ(::link(QFile::encodeName(d + "/essay.docx").constData(), QFile::encodeName(d + "/copy.docx").constData()), 0); },
+               {"--force", "essay.docx", "-o", "copy.docx"}, 1, "dovetta-cli: copy.docx: is an input of this command; not written", nothing},
+        // The hand-edited output of one input is another input: it stays.
+        Output{"the_output_of_one_input_is_another",
+               [](const QString& d) { writeDocx(d + "/essay-unicode.docx", "a)/", "Times New Roman"); },
+               {"--force", "essay.docx", "essay-unicode.docx"}, 1, "dovetta-cli: essay-unicode.docx: is an input of this command; not written",
+               [](const QString& d) { EXPECT_TRUE(documentXml(d + "/essay-unicode.docx").contains("a)/")); }},
+        Output{"one_document_twice", nothing, {"essay.docx", "essay.docx"}, 0, "essay.docx: given twice; converted once",
+               [](const QString& d) { EXPECT_TRUE(documentXml(d + "/essay-unicode.docx").contains("λόγος")); }},
+        Output{"document_output_exists", [](const QString& d) { put(d + "/essay-unicode.docx", "mine"); }, {"essay.docx"}, 1,
+               "dovetta-cli: essay-unicode.docx: exists; --force writes over it",
+               [](const QString& d) { EXPECT_EQ(read(d + "/essay-unicode.docx"), "mine"); }},
+        Output{"document_output_exists_with_force", [](const QString& d) { put(d + "/essay-unicode.docx", "mine"); },
+               {"--force", "essay.docx"}, 0, "essay.docx: 1 run of SPIonic text converted into essay-unicode.docx",
+               [](const QString& d) {
+                 EXPECT_TRUE(documentXml(d + "/essay-unicode.docx").contains("λόγος"));
+                 EXPECT_EQ(modeOf(d + "/essay-unicode.docx") & 0777, 0644u) << "it kept its mode";
+               }},
+        Output{"document_without_spionic", [](const QString& d) { writeDocx(d + "/latin.docx", "plain", "Arial"); },
+               {"latin.docx"}, 0, "latin.docx: no SPIonic text in it; nothing written",
+               [](const QString& d) { EXPECT_FALSE(QFile::exists(d + "/latin-unicode.docx")); }},
+        Output{"document_without_spionic_strict", [](const QString& d) { writeDocx(d + "/latin.docx", "plain", "Arial"); },
+               {"--strict", "latin.docx"}, 1, "latin.docx: no SPIonic text in it; nothing written",
+               [](const QString& d) { EXPECT_FALSE(QFile::exists(d + "/latin-unicode.docx")); }},
+        Output{"a_folder_named_as_a_document", [](const QString& d) { QDir(d).mkdir("x.docx"); }, {"x.docx"}, 1,
+               "dovetta-cli: x.docx: is a directory", nothing},
+        Output{"a_fifo_named_as_a_document", [](const QString& d) { makeFifo(d + "/x.docx"); }, {"x.docx"}, 1,
+               "dovetta-cli: x.docx: is not a regular file", nothing},
+        Output{"a_missing_document", nothing, {"gone.docx"}, 1, "dovetta-cli: gone.docx: No such file or directory", nothing},
+        Output{"a_zip_by_content", [](const QString& d) { writeDocx(d + "/essay", "lo/goj"); }, {"essay"}, 0,
+               "essay: 1 run of SPIonic text converted into essay-unicode",
+               [](const QString& d) { EXPECT_TRUE(documentXml(d + "/essay-unicode").contains("λόγος")); }}),
+    [](const testing::TestParamInfo<Output>& info) { return std::string(info.param.name); });
+
+// Standard output into /dev/full: the failed write is told, exit 1.
+TEST(Cli, StandardOutputIntoAFullDevice) {
+  QTemporaryDir dir;
+  put(dir.filePath(QStringLiteral("john.txt")), kJohn);
+  const Ran r = cli({QStringLiteral("convert"), QStringLiteral("john.txt")}, dir.path(), {}, QStringLiteral("/dev/full"));
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err, QStringLiteral("dovetta-cli: -: No space left on device\n"));
+}
+
+// ---- A full disk ------------------------------------------------------------
+
+TEST(Cli, FullDiskEmptiesNothing) {
+  QTemporaryDir mount;
+  const QByteArray where = QFile::encodeName(mount.path());
+  if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); CI runs as root";
+  QTemporaryDir dir;
+  QByteArray big;
+  while (big.size() < 200 * 1024) big += kJohn;
+  put(dir.filePath(QStringLiteral("big.txt")), big);
+  writeDocx(dir.filePath(QStringLiteral("essay.docx")), big.left(150 * 1024).replace('\n', ' '));
+  const QByteArray old(5000, 'o');
+  for (const char* name : {"out.txt", "chart.svg", "essay.docx", "stdout.txt"}) put(mount.filePath(QString::fromLatin1(name)), old);
+
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    QString target;
+    bool toStdout = false;
+  } cases[] = {
+      {"text -o", {"convert", "--force", "big.txt", "-o", mount.filePath("out.txt")}, mount.filePath("out.txt")},
+      {"standard output", {"convert", "big.txt"}, mount.filePath("stdout.txt"), true},
+      {"chart", {"chart", mount.filePath("chart.svg")}, mount.filePath("chart.svg")},
+      {"document", {"convert", "--force", "essay.docx", "-o", mount.filePath("essay.docx")}, mount.filePath("essay.docx")},
+  };
+  for (const Case& c : cases) {
+    // A full disk: everything but this case's target is filled.
+    put(mount.filePath(QStringLiteral("filler")), {});
+    {
+      QFile filler(mount.filePath(QStringLiteral("filler")));
+      filler.open(QIODevice::WriteOnly);
+      while (filler.write(QByteArray(4096, 'f')) == 4096 && filler.flush()) {}
+    }
+    const Ran r = c.toStdout ? [&] {
+      QFile::remove(c.target);  // the shell truncates or makes the file; here it starts empty
+      return cli(c.arguments, dir.path(), {}, c.target);
+    }() : cli(c.arguments, dir.path());
+    EXPECT_EQ(r.exit, 1) << c.name;
+    EXPECT_TRUE(r.err.contains(QStringLiteral("No space left on device"))) << c.name << ": " << r.err.toStdString();
+    if (!c.toStdout) {
+      EXPECT_EQ(read(c.target), old) << c.name;
+    }
+    QFile::remove(mount.filePath(QStringLiteral("filler")));
+    QStringList left;
+    for (const QString& name : QDir(mount.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+      if (name.startsWith(u'.')) left << name;
+    EXPECT_EQ(left, QStringList()) << c.name << ": a temporary file left";
+  }
+  ::umount(where.constData());
+}
+
+// ---- Folders ----------------------------------------------------------------
+
+QMap<QString, QByteArray> tree(const QString& root) {
+  QMap<QString, QByteArray> files;
+  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString f = it.next();
+    files[QDir(root).relativeFilePath(f)] = read(f);
+  }
+  return files;
+}
+
+TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
+  QTemporaryDir dir;
+  const QString in = dir.filePath(QStringLiteral("in"));
+  QDir().mkpath(in + QStringLiteral("/a/b"));
+  put(in + QStringLiteral("/john.txt"), kJohn);
+  put(in + QStringLiteral("/a/loose.txt"), "1 a\n");
+  put(in + QStringLiteral("/a/b/blank.txt"), "  \n");  // nothing to convert
+  put(in + QStringLiteral("/a/b/image.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
+  writeDocx(in + QStringLiteral("/a/essay.docx"), "lo/goj");
+  writeDocx(in + QStringLiteral("/a/b/latin.docx"), "plain", "Arial");
+  writeDocx(in + QStringLiteral("/a/b/report"), "ga\\r");  // a document by its content
+  for (int i = 0; i < 20; ++i) put(in + QStringLiteral("/a/b/n%1.txt").arg(i), "lo/goj " + QByteArray(i, 'a') + "\n");
+
+  const auto run = [&](const char* jobs, const char* out) {
+    const Ran r = cli({"convert", "-r", "--jobs", jobs, "--output-dir", out, "in"}, dir.path());
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith(QStringLiteral("dovetta-cli: 24 files converted, 3 skipped, 1 with warnings, 0 failed\n"))) << r.err.toStdString();
+    return tree(dir.filePath(QString::fromLatin1(out)));
+  };
+  const auto one = run("1", "one");
+  const auto four = run("4", "four");
+  EXPECT_EQ(one, four) << "the same bytes with one job and with four";
+  EXPECT_EQ(one.keys(), (QStringList{"a/b/n0.txt", "a/b/n1.txt", "a/b/n10.txt", "a/b/n11.txt", "a/b/n12.txt", "a/b/n13.txt",
+                                     "a/b/n14.txt", "a/b/n15.txt", "a/b/n16.txt", "a/b/n17.txt", "a/b/n18.txt", "a/b/n19.txt",
+                                     "a/b/n2.txt", "a/b/n3.txt", "a/b/n4.txt", "a/b/n5.txt", "a/b/n6.txt", "a/b/n7.txt", "a/b/n8.txt",
+                                     "a/b/n9.txt", "a/b/report", "a/essay.docx", "a/loose.txt", "john.txt"}));
+  EXPECT_EQ(one.value("john.txt"), kJohnGreek);
+  EXPECT_TRUE(documentXml(dir.filePath("one/a/essay.docx")).contains("λόγος"));
+
+  // Beside the inputs, twice: the second run takes the first's outputs for
+  // outputs, not for inputs, and writes over nothing.
+  const Ran first = cli({"convert", "-r", "in"}, dir.path());
+  EXPECT_EQ(first.exit, 0) << first.err.toStdString();
+  EXPECT_EQ(read(in + "/john-unicode.txt"), kJohnGreek);
+  EXPECT_TRUE(QFile::exists(in + "/a/b/report-unicode"));
+  const auto before = tree(in);
+  const Ran second = cli({"convert", "-r", "in"}, dir.path());
+  EXPECT_EQ(second.exit, 0) << second.err.toStdString();
+  EXPECT_TRUE(second.err.contains("john-unicode.txt: exists; --force writes over it")) << second.err.toStdString();
+  EXPECT_TRUE(second.err.endsWith("dovetta-cli: 0 files converted, 27 skipped, 0 with warnings, 0 failed\n")) << second.err.toStdString();
+  EXPECT_EQ(tree(in), before);
+}
+
+// ---- Memory -----------------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+long peakKiB(pid_t pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
+  return -1;
+}
+
+// 300 MB of text, with a line of 100 MB among short ones, in a temporary
+// folder: the child's peak memory stays under 64 MiB.
+TEST(Cli, HugeInputsInBoundedMemory) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' own memory is no measure";
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("huge.txt"));
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray lines = QByteArray::fromStdString(randomText(kPrintable + "\n", 1 << 20, 11));
+    const QByteArray longLine = QByteArray::fromStdString(randomText(kPrintable, 1 << 20, 12));
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(f.write(lines), lines.size());
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(f.write(longLine), longLine.size());
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(f.write(lines), lines.size());
+  }
+  QProcess p;
+  p.setStandardOutputFile(QProcess::nullDevice());
+  p.setStandardErrorFile(QProcess::nullDevice());
+  p.start(QStringLiteral(DOVETTA_CLI), {QStringLiteral("convert"), path});
+  ASSERT_TRUE(p.waitForStarted());
+  ASSERT_TRUE(p.waitForFinished(600000));
+  EXPECT_EQ(p.exitCode(), 0);
+  struct rusage usage {};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak KiB of the child";
+}
+
+// /dev/zero never ends: the program runs in the same memory until stopped,
+// and then leaves no file behind.
+TEST(Cli, EndlessInputRunsInConstantMemoryUntilStopped) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' own memory is no measure";
+  QTemporaryDir dir;
+  QProcess p;
+  p.setWorkingDirectory(dir.path());
+  p.setStandardErrorFile(QProcess::nullDevice());
+  p.start(QStringLiteral(DOVETTA_CLI), {QStringLiteral("convert"), QStringLiteral("/dev/zero"), QStringLiteral("-o"), QStringLiteral("out.txt")});
+  ASSERT_TRUE(p.waitForStarted());
+  QThread::msleep(1500);
+  const long early = peakKiB(static_cast<pid_t>(p.processId()));
+  QThread::msleep(1500);
+  const long late = peakKiB(static_cast<pid_t>(p.processId()));
+  EXPECT_EQ(p.state(), QProcess::Running);
+  ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+  EXPECT_TRUE(p.waitForFinished(5000)) << "an interrupt stops it";
+  EXPECT_GT(early, 0);
+  EXPECT_LT(late, 64 * 1024);
+  EXPECT_LT(late - early, 4 * 1024) << "grew from " << early << " to " << late << " KiB";
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+}  // namespace
+}  // namespace dovetta::cli

@@ -1,0 +1,266 @@
+// Documents that are legal but unusual, and hostile ones: every output
+// parses and keeps its encoding, a part that would not parse stops the whole
+// document, and bombs and deep nesting finish quickly in bounded memory.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include "convert/documents.h"
+#include "document_support.h"
+
+namespace dovetta::convert {
+namespace {
+
+using namespace docs;
+
+const QString kFont = QStringLiteral("Gentium");
+const QByteArray kGreekRun = R"(<w:r><w:rPr><w:rFonts w:ascii="SPIonic" w:hAnsi="SPIonic"/></w:rPr><w:t>lo/goj</w:t></w:r>)";
+
+QByteArray documentXmlOf(const DocumentOutcome& o) { return member(unzip(o.bytes), QStringLiteral("word/document.xml")); }
+
+TEST(LegalXml, AnIsoLatin1PartStaysIsoLatin1) {
+  const QByteArray part = R"(<?xml version="1.0" encoding="ISO-8859-1"?>)"
+                          "\n<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>"
+                          "<w:r><w:t>caf\xE9 \xE0 la cr\xE8me</w:t></w:r>" + kGreekRun + "</w:p></w:body></w:document>";
+  const DocumentOutcome o = convertDocumentBytes(wordPackage(part), kFont);
+  ASSERT_EQ(o.error, QString());
+  const QByteArray out = documentXmlOf(o);
+  EXPECT_TRUE(out.startsWith(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)"));
+  EXPECT_TRUE(out.contains("<w:t>caf\xE9 \xE0 la cr\xE8me</w:t>")) << "the Latin bytes as they were";
+  EXPECT_TRUE(out.contains("&#x3BB;")) << "Greek as references, which the encoding cannot hold";
+  ASSERT_TRUE(wellFormed(out));
+  EXPECT_EQ(wordParagraphs(out), QStringList{QString::fromUtf8("caf\u00E9 \u00E0 la cr\u00E8me") + greek(QStringLiteral("lo/goj"))});
+}
+
+TEST(LegalXml, AUtf16PartStaysUtf16) {
+  const QString text = QString::fromUtf8(wordDocument("<w:p>" + kGreekRun + "</w:p>")).replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"));
+  QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+  const QByteArray part = encoder(text);
+  const DocumentOutcome o = convertDocumentBytes(wordPackage(part), kFont);
+  ASSERT_EQ(o.error, QString());
+  const QByteArray out = documentXmlOf(o);
+  EXPECT_TRUE(out.startsWith("\xFF\xFE<\0?\0x\0m\0l\0"));
+  ASSERT_TRUE(wellFormed(out));
+  EXPECT_EQ(wordParagraphs(out), QStringList{greek(QStringLiteral("lo/goj"))});
+}
+
+TEST(LegalXml, AnEncodingNotReadIsRefusedByName) {
+  const QByteArray part = R"(<?xml version="1.0" encoding="Shift_JIS"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"/>)";
+  const DocumentOutcome o = convertDocumentBytes(wordPackage(part), kFont);
+  EXPECT_TRUE(o.error.contains(u"word/document.xml") && o.error.contains(u"Shift_JIS")) << o.error.toStdString();
+  EXPECT_TRUE(o.bytes.isEmpty());
+}
+
+TEST(LegalXml, InsertedNamesUseThePrefixesTheDocumentBinds) {
+  const QByteArray body = R"(<x:document xmlns:x="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><x:body><x:p><x:r><x:rPr><x:b/></x:rPr><x:t>a)</x:t></x:r><x:r><x:t>x</x:t></x:r></x:p></x:body></x:document>)";
+  // The whole paragraph in SPIonic through the document defaults.
+  Members m = unzip(wordPackage(body));
+  for (auto& [name, data] : m)
+    if (name == u"word/styles.xml") data.replace("Calibri", "SPIonic");
+  const DocumentOutcome o = convertDocumentBytes(zipOf(m), kFont);
+  ASSERT_EQ(o.error, QString());
+  const QByteArray out = documentXmlOf(o);
+  EXPECT_TRUE(out.contains(R"(<x:rPr><x:rFonts x:ascii="Gentium" x:hAnsi="Gentium"/><x:b/></x:rPr>)")) << out.toStdString();
+  ASSERT_TRUE(wellFormed(out));
+
+  // Unprefixed elements, and no prefix for the attributes in scope: one is declared.
+  const QByteArray plain = R"(<document xmlns="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><body><p><pPr><pStyle xmlns:v="http://schemas.openxmlformats.org/wordprocessingml/2006/main" v:val="GreekBody"/></pPr><r><t>a)</t></r></p></body></document>)";
+  const DocumentOutcome p = convertDocumentBytes(wordPackage(plain), kFont);
+  ASSERT_EQ(p.error, QString());
+  const QByteArray outPlain = documentXmlOf(p);
+  ASSERT_TRUE(wellFormed(outPlain)) << outPlain.toStdString();
+  EXPECT_TRUE(outPlain.contains(R"(<rPr><rFonts w:ascii="Gentium" w:hAnsi="Gentium" xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"/></rPr>)"))
+      << outPlain.toStdString();
+}
+
+TEST(LegalXml, TheOdfStyleUsesTheDocumentsPrefixesAndDeclaresTheMissing) {
+  const QByteArray content = R"(<?xml version="1.0" encoding="UTF-8"?><o:document-content xmlns:o="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:s="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:t="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"><o:font-face-decls/><o:automatic-styles><s:style s:name="T1" s:family="text"><s:text-properties s:font-name="SPIonic"/></s:style></o:automatic-styles><o:body><o:text><t:p><t:span t:style-name="T1">lo/goj</t:span></t:p></o:text></o:body></o:document-content>)";
+  const DocumentOutcome o = convertDocumentBytes(odfPackage(content), kFont);
+  ASSERT_EQ(o.error, QString());
+  const QByteArray out = member(unzip(o.bytes), QStringLiteral("content.xml"));
+  ASSERT_TRUE(wellFormed(out)) << out.toStdString();
+  EXPECT_TRUE(out.contains(R"(<t:span t:style-name="Dovetta_20_Unicode">)")) << out.toStdString();
+  EXPECT_TRUE(out.contains(R"(<s:style xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" s:name="Dovetta_20_Unicode")")) << out.toStdString();
+  EXPECT_TRUE(out.contains(R"(<o:font-face-decls><s:font-face s:name="Gentium")")) << out.toStdString();
+}
+
+TEST(LegalXml, APartThatWouldNotParseStopsTheDocumentAndNothingIsWritten) {
+  QTemporaryDir dir;
+  const QString in = dir.filePath(QStringLiteral("in.docx")), out = dir.filePath(QStringLiteral("in-unicode.docx"));
+  QFile f(in);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(wordPackage(wordDocument("<w:p>" + kGreekRun + "</w:p>")));
+  f.close();
+  // A font name no XML can hold.
+  const DocumentOutcome o = convertDocument(in, out, QStringLiteral("Bad\x01" "Font"));
+  EXPECT_TRUE(o.error.contains(u"word/document.xml") && o.error.contains(u"nothing written")) << o.error.toStdString();
+  EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST(LegalXml, AMalformedPartIsDamagedAndNamed) {
+  const DocumentOutcome o = convertDocumentBytes(wordPackage("<w:document><w:body><w:p>"), kFont);
+  EXPECT_TRUE(o.error.startsWith(u"damaged: word/document.xml")) << o.error.toStdString();
+  const DocumentOutcome dtd = convertDocumentBytes(
+      wordPackage(R"(<!DOCTYPE d [<!ENTITY a "aaaaaaaaaa">]><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">&a;</w:document>)"), kFont);
+  EXPECT_TRUE(dtd.error.contains(u"document type declaration")) << dtd.error.toStdString();
+}
+
+// ---- Bounded resources ---------------------------------------------------
+
+// A zip archive of `size` zero bytes deflated as one member, beside a
+// small package; `truthful` says whether its header tells the size.
+struct Deflated {
+  QByteArray data;
+  quint32 crc;
+};
+
+// `size` zero bytes, deflated once for all cases.
+const Deflated& zerosDeflated(qint64 size) {
+  static std::map<qint64, Deflated> made;
+  if (made.count(size)) return made[size];
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+  const QByteArray zeros(1 << 20, '\0');
+  QByteArray deflated;
+  char out[1 << 16];
+  uLong crc = crc32(0, nullptr, 0);
+  for (qint64 done = 0; done < size; done += zeros.size()) {
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(zeros.constData()), static_cast<uInt>(zeros.size()));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+    z.avail_in = static_cast<uInt>(zeros.size());
+    const int flush = done + zeros.size() >= size ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(out);
+      z.avail_out = sizeof out;
+      deflate(&z, flush);
+      deflated.append(out, static_cast<qsizetype>(sizeof out - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return made[size] = {deflated, static_cast<quint32>(crc)};
+}
+
+// A package with one member replaced by `size` zero bytes, deflated;
+// `truthful` says whether its header tells the size.
+QByteArray bombIn(const QByteArray& package, const QString& name, qint64 size, bool truthful) {
+  const Deflated& bomb = zerosDeflated(size);
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  {
+    QuaZip zip(&buffer);
+    zip.open(QuaZip::mdCreate);
+    for (const auto& [n, data] : unzip(package)) {
+      if (n == name) continue;
+      QuaZipFile f(&zip);
+      f.open(QIODevice::WriteOnly, QuaZipNewInfo(n), nullptr, 0, Z_DEFLATED);
+      f.write(data);
+    }
+    QuaZipNewInfo info(name);
+    info.uncompressedSize = truthful ? static_cast<quint64>(size) : 1000;
+    QuaZipFile f(&zip);
+    f.open(QIODevice::WriteOnly, info, nullptr, bomb.crc, Z_DEFLATED, 9, true);
+    f.write(bomb.data);
+    f.close();
+    zip.close();
+  }
+  return buffer.data();
+}
+
+struct ChildRun {
+  int exit;
+  QString err;
+  long peakKiB;
+  qint64 ms;
+};
+
+// dovetta-cli convert on a file, with the child's peak memory.
+ChildRun convertInChild(const QString& path) {
+  QProcess p;
+  QElapsedTimer t;
+  t.start();
+  p.start(QStringLiteral(DOVETTA_CLI), {QStringLiteral("convert"), path});
+  p.waitForFinished(120000);
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return {p.exitCode(), QString::fromUtf8(p.readAllStandardError()), usage.ru_maxrss, t.elapsed()};
+}
+
+TEST(BoundedResources, ZipBombsNeverInflateMoreThanTheLimits) {
+  QTemporaryDir dir;
+  const QByteArray package = wordPackage(wordDocument("<w:p>" + kGreekRun + "</w:p>"));
+  const qint64 gigabyte = qint64(1) << 30;
+  const struct {
+    const char* what;
+    const char* member;
+    bool truthful;
+    int exit;
+  } cases[] = {
+      {"a gigabyte in a part nobody converts", "customXml/item1.xml", false, 0},
+      {"a gigabyte as the main part, said", "word/document.xml", true, 1},
+      {"a gigabyte as the main part, hidden", "word/document.xml", false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray bomb = bombIn(package, QString::fromLatin1(c.member), gigabyte, c.truthful);
+    ASSERT_LT(bomb.size(), 3 << 20);
+    const QString path = dir.filePath(QStringLiteral("bomb.docx"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bomb);
+    f.close();
+    const ChildRun r = convertInChild(path);
+    EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
+    EXPECT_LT(r.peakKiB, 400 * 1024) << "peak memory of the child";
+    if (c.exit) {
+      EXPECT_TRUE(r.err.contains(u"refused: word/document.xml")) << r.err.toStdString();
+    } else {
+      // The bomb is copied as it was stored, never inflated.
+      QFile converted(dir.filePath(QStringLiteral("bomb-unicode.docx")));
+      ASSERT_TRUE(converted.open(QIODevice::ReadOnly));
+      EXPECT_LT(converted.size(), 3 << 20);
+    }
+    QFile::remove(dir.filePath(QStringLiteral("bomb-unicode.docx")));
+  }
+}
+
+TEST(BoundedResources, DeeplyNestedSpansTakeLinearTime) {
+  const int depth = 320000;
+  QByteArray body = "<text:p>";
+  for (int i = 0; i < depth; ++i) body += R"(<text:span text:style-name="T1">)";
+  body += "lo/goj";
+  for (int i = 0; i < depth; ++i) body += "</text:span>";
+  body += "</text:p>";
+  QElapsedTimer t;
+  t.start();
+  const DocumentOutcome o = convertDocumentBytes(odfPackage(odfContent(body)), kFont);
+  EXPECT_LT(t.elapsed(), 15000) << "a few seconds, not minutes";
+  ASSERT_EQ(o.error, QString());
+  EXPECT_EQ(o.runs, 1);
+  EXPECT_TRUE(member(unzip(o.bytes), QStringLiteral("content.xml")).contains(greek(QStringLiteral("lo/goj")).toUtf8()));
+}
+
+TEST(Warnings, LocatedAndAtMostTwentyAFile) {
+  QByteArray loose = "lo/goj", run = kGreekRun;
+  for (int i = 0; i < 30; ++i) loose += " /";
+  const DocumentOutcome o = convertDocumentBytes(
+      wordPackage(wordDocument("<w:p>" + kGreekRun + "</w:p><w:p>" + run.replace("lo/goj", loose) + "</w:p>")), kFont);
+  ASSERT_EQ(o.error, QString());
+  EXPECT_EQ(o.warningCount, 30);
+  ASSERT_EQ(o.warnings.size(), 20u);
+  const QString line = o.warnings[0].line(QStringLiteral("x.docx"));
+  EXPECT_TRUE(line.startsWith(u"x.docx: part word/document.xml, paragraph 2: warning: ")) << line.toStdString();
+  EXPECT_TRUE(line.contains(QStringLiteral(", near \"") + greek(QStringLiteral("lo/goj")))) << line.toStdString();
+  EXPECT_EQ(o.warnings[0].snippet.size(), o.warnings[0].snippet.trimmed().size());
+  EXPECT_EQ(o.restLine(QStringLiteral("x.docx")), QStringLiteral("x.docx: 10 more warnings not shown"));
+}
+
+}  // namespace
+}  // namespace dovetta::convert
