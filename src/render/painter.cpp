@@ -67,8 +67,6 @@ QString textOf(const StandIn& standIn) {
   return QString::fromUtf8(standIn.text.data(), static_cast<qsizetype>(standIn.text.size()));
 }
 
-// The outline of a text in the mark font, scaled evenly to fit `box` and
-// moved so that its ink starts at the origin.
 // Glyphs read straight from the font, by the font's key: laying out text
 // for each mark cost most of the first paint. Let go with the application,
 // while the fonts' engines can still be freed.
@@ -95,6 +93,8 @@ QPainterPath outlineOf(std::string_view utf8, const QFont& font = markFont()) {
   return path;
 }
 
+// The outline of a text in the mark font, scaled evenly to fit `box` and
+// moved so that its ink starts at the origin.
 QPainterPath glyphIn(std::string_view utf8, QSizeF box) {
   QPainterPath path = outlineOf(utf8);
   const QRectF ink = path.boundingRect();
