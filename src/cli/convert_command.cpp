@@ -89,19 +89,8 @@ struct FileResult {
 
 // ---- Inputs and targets ---------------------------------------------------
 
-bool startsAsZip(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) && f.read(4) == QByteArrayLiteral("PK\x03\x04");
-}
-
-// A document by its extension, or by a zip signature whatever its name;
-// what kind of document is for the documents layer to tell.
-DocumentKind kindOf(const QString& path) {
-  if (path == u"-") return DocumentKind::text;
-  const DocumentKind byName = convert::documentKind(path);
-  if (byName != DocumentKind::text) return byName;
-  return startsAsZip(path) ? DocumentKind::docx : DocumentKind::text;
-}
+// By content, as the documents layer tells it.
+DocumentKind kindOf(const QString& path) { return path == u"-" ? DocumentKind::text : convert::documentKind(path); }
 
 struct Inputs {
   std::vector<io::FileId> ids;
@@ -125,60 +114,77 @@ QString refusal(const QString& target, const Inputs& inputs, const Settings& set
   return {};
 }
 
-// NAME-unicode.EXT beside the input, or NAME-unicode for a name without
-// an extension.
-QString besidePath(const QString& path) {
+// NAME-unicode.EXT beside the input: for a document with the extension of
+// its kind, for text with its own, or none.
+QString besidePath(const QString& path, DocumentKind kind) {
+  if (kind != DocumentKind::text) return convert::convertedDocumentPath(path);
   const QFileInfo info(path);
-  if (!info.suffix().isEmpty()) return convert::convertedDocumentPath(path);
+  if (!info.suffix().isEmpty()) return info.dir().filePath(info.completeBaseName() + QStringLiteral("-unicode.") + info.suffix());
   return path + QStringLiteral("-unicode");
+}
+
+// Whether a document of the kind `extension` may go to `target`: a file
+// must carry the extension, as word processors open it by that; a stream or
+// device takes any.
+bool extensionFits(const QString& target, const QString& extension) {
+  if (target == u"-" || extension.isEmpty()) return true;
+  struct stat st {};
+  if (::stat(QFile::encodeName(target).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return true;
+  return QFileInfo(target).suffix().compare(extension, Qt::CaseInsensitive) == 0;
 }
 
 // ---- One document ---------------------------------------------------------
 
-FileResult convertOneDocument(const QString& in, const QString& target, const Inputs& inputs, const Settings& settings,
-                              FileReport& report, bool inFolder = false) {
-  FileResult r;
+QString systemReason() { return QString::fromStdString(std::generic_category().message(errno)); }
+
+FileResult convertOneDocument(const QString& in, DocumentKind kind, const QString& target, const Inputs& inputs,
+                              const Settings& settings, FileReport& report, bool inFolder = false) {
+  const auto failed = [&](const QString& reason) {
+    report.error(reason);
+    return FileResult{Result::failed};
+  };
   struct stat st {};
-  if (::stat(QFile::encodeName(in).constData(), &st) != 0) {
-    report.error(QString::fromStdString(std::generic_category().message(errno)));
-    return {Result::failed};
-  }
-  if (S_ISDIR(st.st_mode)) return report.error(QStringLiteral("is a directory")), FileResult{Result::failed};
-  if (!S_ISREG(st.st_mode)) return report.error(QStringLiteral("is not a regular file")), FileResult{Result::failed};
-  if (::access(QFile::encodeName(in).constData(), R_OK) != 0) {
-    report.error(QString::fromStdString(std::generic_category().message(errno)));
-    return {Result::failed};
-  }
+  if (::stat(QFile::encodeName(in).constData(), &st) != 0) return failed(systemReason());
+  if (S_ISDIR(st.st_mode)) return failed(QStringLiteral("is a directory"));
+  if (!S_ISREG(st.st_mode)) return failed(QStringLiteral("is not a regular file"));
   if (const QString no = refusal(target, inputs, settings); !no.isEmpty()) {
     report.line(no);
     return {inFolder && !inputs.contains(io::regularFileId(target)) ? Result::skipped : Result::failed};
   }
 
-  // Converted into a private folder, then written out as any output is.
-  QTemporaryDir scratch;
-  if (!scratch.isValid()) return report.error(scratch.errorString()), FileResult{Result::failed};
-  const QString converted = scratch.filePath(QStringLiteral("converted"));
-  const convert::DocumentOutcome o = convert::convertDocument(in, converted, settings.font);
-  if (!o.error.isEmpty()) return report.error(o.error), FileResult{Result::failed};
-  for (const convert::DocumentWarning& w : o.warnings) report.warning(QStringLiteral("%1 (%2)").arg(report.where(), w.part), w.warning);
-  report.countRest(o.warnings.size());
-  r.warnings = o.warnings.size();
+  convert::DocumentOutcome o;
+  if (kind == DocumentKind::olderFormat) {
+    o = convert::convertOlderDocument(in, settings.font);
+  } else {
+    QFile file(in);
+    if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return failed(file.errorString());
+    o = convert::convertDocumentBytes(bytes, settings.font);
+  }
+  if (!o.error.isEmpty()) return failed(o.error);
+  for (const convert::DocumentWarning& w : o.warnings) report.line(w.line(report.where()));
+  if (const QString rest = o.restLine(report.where()); !rest.isEmpty()) report.line(rest);
+  if (!o.note.isEmpty()) report.line(QStringLiteral("%1: %2").arg(report.where(), o.note));
+  const std::size_t warnings = static_cast<std::size_t>(std::max(0, o.warningCount));
   if (o.runs == 0) {
     if (!inFolder) report.line(QStringLiteral("%1: no SPIonic text in it; nothing written").arg(report.where()));
-    return {Result::skipped, r.warnings};
+    return {Result::skipped, warnings};
   }
-  QFile bytes(converted);
-  if (!bytes.open(QIODevice::ReadOnly)) return report.error(bytes.errorString()), FileResult{Result::failed};
-  if (const QString error = io::writeOutputFile(target, bytes.readAll()); !error.isEmpty()) {
+  if (!extensionFits(target, o.extension)) {
+    report.line(errorLine(target, QStringLiteral("a converted %1 document must end in .%1").arg(o.extension)));
+    return {Result::failed, warnings};
+  }
+  if (const QString error = io::writeOutputFile(target, o.bytes); !error.isEmpty()) {
     report.line(QStringLiteral("dovetta-cli: ") + error);
-    return {Result::failed, r.warnings};
+    return {Result::failed, warnings};
   }
   // In a folder, the summary counts the conversions; each file's line is noise.
   if (!inFolder)
     report.line(QStringLiteral("%1: %2 converted into %3")
-                  .arg(report.where(), plural(static_cast<std::size_t>(o.runs), "run of SPIonic text", "runs of SPIonic text"),
-                       target == u"-" ? QStringLiteral("standard output") : target));
-  return r;
+                    .arg(report.where(), plural(static_cast<std::size_t>(o.runs), "run of SPIonic text", "runs of SPIonic text"),
+                         target == u"-" ? QStringLiteral("standard output") : target));
+  return {Result::converted, warnings};
 }
 
 // ---- Text -----------------------------------------------------------------
@@ -221,8 +227,9 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
   QStringList texts;
   for (const QString& f : files) {
     FileReport report(shown(f), true);
-    switch (kindOf(f)) {
-      case DocumentKind::olderFormat:  // through LibreOffice, where it is installed
+    const DocumentKind kind = kindOf(f);
+    switch (kind) {
+      case DocumentKind::olderFormat:
       case DocumentKind::docx:
       case DocumentKind::odt: {
         const auto id = io::regularFileId(f);
@@ -231,7 +238,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
           break;
         }
         if (id) documentsDone.push_back(*id);
-        const FileResult r = convertOneDocument(f, output.isEmpty() ? besidePath(f) : output, inputs, settings, report);
+        const FileResult r = convertOneDocument(f, kind, output.isEmpty() ? besidePath(f, kind) : output, inputs, settings, report);
         warnings += r.warnings + (r.result == Result::skipped ? 1 : 0);
         failed = failed || r.result == Result::failed;
         break;
@@ -284,7 +291,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
 struct Job {
   QString input;
   QString target;
-  bool document;
+  DocumentKind kind;
 };
 
 // A file that looks like text: no NUL in its first block, unless it is
@@ -302,8 +309,10 @@ bool looksLikeText(const QString& path) {
 bool isEarlierOutput(const QFileInfo& file) {
   const QString base = file.completeBaseName();
   if (!base.endsWith(QStringLiteral("-unicode"))) return false;
-  const QString source = file.dir().filePath(base.chopped(8) + (file.suffix().isEmpty() ? QString() : u'.' + file.suffix()));
-  return QFileInfo::exists(source) && besidePath(source) == file.filePath();
+  const QString stem = base.chopped(8);
+  for (const QFileInfo& source : file.dir().entryInfoList({stem, stem + QStringLiteral(".*")}, QDir::Files))
+    if (source.fileName() != file.fileName() && besidePath(source.filePath(), kindOf(source.filePath())) == file.filePath()) return true;
+  return false;
 }
 
 struct Walk {
@@ -314,6 +323,7 @@ struct Walk {
 
 Walk walk(const QStringList& roots, const QString& outputDir) {
   Walk w;
+  const bool office = convert::libreOffice().has_value();
   const QString outAbsolute = outputDir.isEmpty() ? QString() : QFileInfo(outputDir).absoluteFilePath() + u'/';
   for (const QString& root : roots) {
     const QFileInfo rootInfo(root);
@@ -335,12 +345,20 @@ Walk walk(const QStringList& roots, const QString& outputDir) {
       if (!outAbsolute.isEmpty() && info.absoluteFilePath().startsWith(outAbsolute)) continue;
       if (isEarlierOutput(info)) continue;
       const DocumentKind kind = kindOf(f);
-      if (kind == DocumentKind::olderFormat || (kind == DocumentKind::text && !looksLikeText(f))) {
+      // Older formats go through LibreOffice, where it is there.
+      if ((kind == DocumentKind::olderFormat && !office) || (kind == DocumentKind::text && !looksLikeText(f))) {
         ++w.skipped;
         continue;
       }
-      const QString target = outputDir.isEmpty() ? besidePath(f) : QDir(outputDir).filePath(base.relativeFilePath(info.absoluteFilePath()));
-      w.jobs.push_back({f, target, kind != DocumentKind::text});
+      QString target = outputDir.isEmpty() ? besidePath(f, kind) : QDir(outputDir).filePath(base.relativeFilePath(info.absoluteFilePath()));
+      // Under OUT a document keeps its name, with the extension of its kind.
+      if (!outputDir.isEmpty() && kind != DocumentKind::text) {
+        const QFileInfo t(target);
+        const QString extension = convert::convertedDocumentExtension(f);
+        if (!extension.isEmpty() && t.suffix().compare(extension, Qt::CaseInsensitive) != 0)
+          target = t.suffix().isEmpty() ? target + u'.' + extension : t.dir().filePath(t.completeBaseName() + u'.' + extension);
+      }
+      w.jobs.push_back({f, target, kind});
     }
   }
   return w;
@@ -395,8 +413,8 @@ int convertFolders(const QStringList& roots, const QString& outputDir, int jobCo
       if (!QDir().mkpath(folder)) {
         report.error(QStringLiteral("cannot make the folder %1").arg(folder));
         r.result = Result::failed;
-      } else if (job.document) {
-        r = convertOneDocument(job.input, job.target, inputs, settings, report, true);
+      } else if (job.kind != DocumentKind::text) {
+        r = convertOneDocument(job.input, job.kind, job.target, inputs, settings, report, true);
       } else if (const QString no = refusal(job.target, inputs, settings); !no.isEmpty()) {
         report.line(no);
         r.result = inputs.contains(io::regularFileId(job.target)) ? Result::failed : Result::skipped;
@@ -495,7 +513,7 @@ int convertCommand(int argc, char* argv[]) {
   }
   if (parser.isSet(outputDirOption) || parser.isSet(jobsOption)) return usageError(QStringLiteral("--output-dir and --jobs go with -r"));
   int documents = 0;
-  for (const QString& f : files) documents += kindOf(f) == DocumentKind::docx || kindOf(f) == DocumentKind::odt;
+  for (const QString& f : files) documents += kindOf(f) != DocumentKind::text;
   if (parser.isSet(outOption) && documents > 0 && files.size() > 1)
     return usageError(QStringLiteral("-o takes one document, or text files only"));
   return convertFiles(files, parser.value(outOption), strict, settings);

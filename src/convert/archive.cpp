@@ -62,8 +62,13 @@ QByteArray Archive::inflate(const QString& name, const DocumentLimits& limits) c
   auto past = [&](qint64 size) {
     return size > limits.partSize || (size > limits.ratioFrom && size > raw * limits.ratio);
   };
-  if (past(static_cast<qint64>(m->info.uncompressedSize))) throw refuse();
+  const qint64 declared = static_cast<qint64>(m->info.uncompressedSize);
+  if (past(declared)) throw refuse();
+  // The directory's size bounds the inflating: a member that would grow
+  // past it is damaged, or a bomb that hides its size.
+  auto larger = [&] { return damaged(QStringLiteral("%1 is larger than the archive says").arg(name)); };
   QByteArray out;
+  out.reserve(declared);
   if (m->method == 0) {
     out = m->raw;
   } else if (m->method == Z_DEFLATED) {
@@ -82,9 +87,9 @@ QByteArray Archive::inflate(const QString& name, const DocumentLimits& limits) c
         inflateEnd(&z);
         throw damaged(QStringLiteral("%1 cannot be inflated").arg(name));
       }
-      if (past(out.size() + made)) {
+      if (out.size() + made > declared) {
         inflateEnd(&z);
-        throw refuse();
+        throw larger();
       }
       out.append(chunk, made);
     }
@@ -92,6 +97,7 @@ QByteArray Archive::inflate(const QString& name, const DocumentLimits& limits) c
   } else {
     throw DocumentError(QStringLiteral("%1 is compressed in a way this program does not read").arg(name));
   }
+  if (out.size() != declared) throw larger();
   if (crc32(0, reinterpret_cast<const Bytef*>(out.constData()), static_cast<uInt>(out.size())) != m->info.crc)
     throw damaged(QStringLiteral("%1 fails its checksum").arg(name));
   return out;

@@ -190,13 +190,14 @@ DocumentOutcome convertOlderDocument(const QString& path, const QString& font, c
   // only what starts as a word processor's file goes to it.
   const QByteArray head = headOf(path);
   if (head.isEmpty() || (formatOf(head) != Format::older && formatOf(head) != Format::olderPackage)) {
-    outcome.error = QStringLiteral("not a word processor's file, whatever its name says; save it as .docx in your word processor, then convert that");
+    outcome.error = QStringLiteral("an older format; save it as .docx in your word processor, then convert that "
+                                   "(its content is of no kind LibreOffice reads)");
     return outcome;
   }
   const auto office = libreOffice();
   if (!office) {
-    outcome.error = QStringLiteral("an older format: install LibreOffice (apt-get install libreoffice-writer-nogui) to convert it, "
-                                   "or save it as .docx in your word processor, then convert that");
+    outcome.error = QStringLiteral("an older format; save it as .docx in your word processor, then convert that, "
+                                   "or install LibreOffice (apt-get install libreoffice-writer-nogui) to convert it here");
     return outcome;
   }
   // A folder and a profile of its own, so that a LibreOffice the user has
@@ -237,7 +238,7 @@ DocumentOutcome convertOlderDocument(const QString& path, const QString& font, c
   }
   QFile made(QDir(outDir).filePath(QStringLiteral("in.") + target));
   if (!made.open(QIODevice::ReadOnly)) {
-    outcome.error = QStringLiteral("LibreOffice could not read it; save it as .docx in your word processor, then convert that");
+    outcome.error = QStringLiteral("an older format LibreOffice could not read; save it as .docx in your word processor, then convert that");
     return outcome;
   }
   outcome = convertDocumentBytes(made.readAll(), font);

@@ -31,8 +31,8 @@ struct OdfStyles {
   std::map<QString, QString> faces;     // font-face name to family
   std::map<QString, QString> defaults;  // by family
 
-  void read(const QString& xml) {
-    XmlScanner s(xml);
+  void read(const QString& xml, const QString& part) {
+    XmlScanner s(xml, part);
     QString current, defaultFamily;
     bool inDefault = false;
     while (s.next() != Kind::done) {
@@ -66,7 +66,7 @@ struct OdfStyles {
 class OdfPart {
  public:
   OdfPart(const QString& xml, const QString& part, const OdfStyles& styles, char32_t highest, Conversion& c)
-      : xml_(xml), part_(part), styles_(styles), highest_(highest), c_(c), s_(xml) {}
+      : xml_(xml), part_(part), styles_(styles), highest_(highest), c_(c), s_(xml, part) {}
 
   QString run() {
     const auto d = styles_.defaults.find(QStringLiteral("paragraph"));
@@ -264,9 +264,9 @@ void convertOdfPackage(Archive& archive, Conversion& conversion, const DocumentL
   // Headers and footers see the styles of styles.xml; the body those and
   // its own automatic ones.
   OdfStyles common;
-  if (stylesXml) common.read(stylesXml->text);
+  if (stylesXml) common.read(stylesXml->text, stylesName);
   OdfStyles body = common;
-  body.read(content.text);
+  body.read(content.text, contentName);
   const QString out = convertPart(content, contentName, body, conversion);
   if (out != content.text) {
     storeXmlPart(archive, contentName, content, out);
@@ -284,19 +284,12 @@ void convertOdfPackage(Archive& archive, Conversion& conversion, const DocumentL
 QByteArray convertFlatOdf(const QByteArray& bytes, Conversion& conversion) {
   const QString name = QStringLiteral("the document");
   const XmlText x = decodeXml(bytes, name);
-  if (const auto problem = xmlProblem(x.text)) throw DocumentError(QStringLiteral("damaged: it is no well-formed XML (%1)").arg(*problem));
   OdfStyles styles;
-  styles.read(x.text);
-  const QString out = convertPart(x, QStringLiteral("content"), styles, conversion);
+  styles.read(x.text, name);
+  const QString out = convertPart(x, name, styles, conversion);
   if (out == x.text) return bytes;
-  const QByteArray written = encodeXml(x, out);
-  bool same = false;
-  try {
-    same = decodeXml(written, name).text == out && !xmlProblem(out);
-  } catch (const DocumentError&) {
-  }
-  if (!same) throw DocumentError(QStringLiteral("the document would not be well-formed XML after conversion; nothing written"));
-  conversion.parts << QStringLiteral("content");
+  const QByteArray written = checkedXml(name, x, out);
+  conversion.parts << name;
   return written;
 }
 

@@ -29,23 +29,31 @@ QString resolved(const QString& source, const QString& target) {
 }  // namespace
 
 XmlText readXmlPart(const Archive& archive, const QString& part, const DocumentLimits& limits) {
-  XmlText x = decodeXml(archive.inflate(part, limits), part);
-  if (const auto problem = xmlProblem(x.text)) throw DocumentError(QStringLiteral("damaged: %1 is no well-formed XML (%2)").arg(part, *problem));
-  return x;
+  // Its well-formedness is checked as it is read.
+  return decodeXml(archive.inflate(part, limits), part);
 }
 
 void storeXmlPart(Archive& archive, const QString& part, const XmlText& how, const QString& text) {
+  archive.find(part)->replaced = checkedXml(part, how, text);
+}
+
+QByteArray checkedXml(const QString& part, const XmlText& how, const QString& text) {
   const QByteArray bytes = encodeXml(how, text);
   // Parsed again from the bytes that will be written: a part that would not
   // read back as what was meant stops the whole document.
-  bool same = false;
-  try {
-    same = decodeXml(bytes, part).text == text;
-  } catch (const DocumentError&) {
+  bool same = true;
+  if (how.highest < 0x10FFFF) {
+    try {
+      same = decodeXml(bytes, part).text == text;
+    } catch (const DocumentError&) {
+      same = false;
+    }
   }
-  const auto problem = same ? xmlProblem(text) : std::optional<QString>(QStringLiteral("its encoding cannot hold the text"));
-  if (problem) throw DocumentError(QStringLiteral("%1 would not be well-formed XML after conversion (%2); nothing written").arg(part, *problem));
-  archive.find(part)->replaced = bytes;
+  const auto problem = same ? xmlProblem(bytes) : std::optional<QString>(QStringLiteral("its encoding cannot hold the text"));
+  if (!problem) return bytes;
+  if (const auto before = xmlProblem(encodeXml(how, how.text)))
+    throw DocumentError(QStringLiteral("damaged: %1 is no well-formed XML (%2)").arg(part, *before));
+  throw DocumentError(QStringLiteral("%1 would not be well-formed XML after conversion (%2); nothing written").arg(part, *problem));
 }
 
 std::vector<Relationship> relationshipsOf(const Archive& archive, const QString& source, const DocumentLimits& limits) {
@@ -55,7 +63,7 @@ std::vector<Relationship> relationshipsOf(const Archive& archive, const QString&
   std::vector<Relationship> out;
   if (!archive.find(rels)) return out;
   const XmlText x = readXmlPart(archive, rels, limits);
-  XmlScanner s(x.text);
+  XmlScanner s(x.text, rels);
   while (s.next() != XmlScanner::Kind::done) {
     if (s.kind() != XmlScanner::Kind::start || !s.is(kRelationships, u"Relationship")) continue;
     if (s.attribute({}, u"TargetMode").value_or(QString()).compare(QStringLiteral("External"), Qt::CaseInsensitive) == 0) continue;
@@ -68,7 +76,7 @@ QString contentTypeOf(const Archive& archive, const QString& part, const Documen
   const QString types = QStringLiteral("[Content_Types].xml");
   if (!archive.find(types)) return {};
   const XmlText x = readXmlPart(archive, types, limits);
-  XmlScanner s(x.text);
+  XmlScanner s(x.text, types);
   const QString name = u'/' + part;
   const QString extension = part.mid(part.lastIndexOf(u'.') + 1);
   QString byDefault;

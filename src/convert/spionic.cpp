@@ -157,16 +157,23 @@ inline const Composed& composed(const Code& letter, std::uint16_t marks) {
 
 // Marks that stand alone, as Unicode writes them after normalisation: the
 // spacing form that the stand-ins draw for the key that gives just these
-// marks, where there is one, else the marks on a no-break space. A mark
-// drawn across its letter is drawn alone as another sign, so it has none.
+// marks; else one character made of a key's spacing form and the other
+// marks, where Unicode has one (the dieresis with a circumflex); else the
+// marks on a no-break space. A mark drawn across its letter is drawn alone
+// as another sign, so it has no spacing form.
 std::string spacing(std::uint16_t marks) {
   std::string out;
-  for (const FontCode& f : kFontCodes) {
-    if (f.kind != Kind::mark || f.marks != marks || f.place == font::Place::across) continue;
-    const std::u32string drawn = unicode::decodeUtf8(f.drawn).value();
-    for (char32_t c : drawn) unicode::appendUtf8(out, unicode::composedForm(c));
-    return out;
-  }
+  for (bool exact : {true, false})
+    for (const FontCode& f : kFontCodes) {
+      if (f.kind != Kind::mark || f.place == font::Place::across) continue;
+      if (exact ? f.marks != marks : (f.marks & ~marks) != 0) continue;
+      const std::u32string drawn = unicode::decodeUtf8(f.drawn).value();
+      if (drawn.size() != 1) continue;
+      out.clear();
+      unicode::appendComposedGreek(out, unicode::composedForm(drawn.front()),
+                                   combining(static_cast<std::uint16_t>(marks & ~f.marks)));
+      if (unicode::decodeUtf8(out).value().size() == 1) return out;
+    }
   out = "\u00A0";
   for (char32_t c : combining(marks)) unicode::appendUtf8(out, c);
   return out;
@@ -317,6 +324,8 @@ class Converter {
       const Run run = scan();
       const char* const capital = capitalAfter();
       std::uint16_t back = run.marks;
+      // Between two capitals the overstrikes stay on the one they were
+      // typed after; breathings and accents stand left of the next.
       if (code.kind == Class::capital && capital) {
         back &= kOverstrikes;
         forward_ = run.marks & ~kOverstrikes;
@@ -369,9 +378,9 @@ class Converter {
     p_ = capital;
   }
 
-  // A 7 typed to carry marks: typed after a blank, or at the start of a
-  // line, it was there only for the marks; anywhere else the reader saw a
-  // space.
+  // A 7 typed to carry marks: where what stands before it, over any marks,
+  // is a blank or the start of the line, it was there only for the marks;
+  // anywhere else the reader saw a space.
   void keepOrDropCarrier(const char* seven) {
     const char* q = seven;
     while (q > begin_ && is(Class::mark, q - 1, end_)) --q;
@@ -433,7 +442,7 @@ class Converter {
   }
 
   void warn(const char* at, const char* what) {
-    if (out_.warningCount++ >= kKeptWarnings) return;
+    if (out_.warningCount++ >= kKeptWarnings && !pieces_) return;
     if (columnAt_ < lineStart_ || at < columnAt_) columnAt_ = lineStart_, column_ = 1;
     for (; columnAt_ < at; ++columnAt_) column_ += (static_cast<unsigned char>(*columnAt_) & 0xC0) != 0x80;
     out_.warnings.push_back({line_, column_, what});

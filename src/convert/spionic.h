@@ -42,12 +42,14 @@ struct Piece {
 };
 
 // How many warnings a conversion keeps, the first ones; warningCount
-// counts them all, so that a file of junk costs no memory for them.
+// counts them all, so that a file of junk costs no memory for them. A
+// conversion with pieces keeps every warning: its caller maps them back to
+// places of its own, and may drop some.
 inline constexpr std::size_t kKeptWarnings = 20;
 
 struct Converted {
   std::string text;  // UTF-8
-  std::vector<Warning> warnings;   // the first kKeptWarnings
+  std::vector<Warning> warnings;   // the first kKeptWarnings, or all with pieces
   std::size_t warningCount = 0;    // all of them
   bool readAsWindows1252 = false;  // the bytes were no valid UTF-8
   std::vector<Piece> pieces;       // in order, where asked for

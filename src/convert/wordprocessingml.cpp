@@ -30,8 +30,8 @@ struct WordStyles {
   std::optional<QString> defaults;  // w:docDefaults
   QString defaultParagraph;
 
-  explicit WordStyles(const QString& xml = {}) {
-    XmlScanner s(xml);
+  explicit WordStyles(const QString& xml = {}, const QString& part = {}) {
+    XmlScanner s(xml, part);
     QString id;
     bool inDefaults = false;
     int properties = 0;  // inside w:rPr
@@ -75,7 +75,7 @@ namespace {
 class WordPart {
  public:
   WordPart(const QString& xml, const QString& part, const WordStyles& styles, char32_t highest, Conversion& c)
-      : xml_(xml), part_(part), styles_(styles), highest_(highest), c_(c), s_(xml) {}
+      : xml_(xml), part_(part), styles_(styles), highest_(highest), c_(c), s_(xml, part) {}
 
   QString run() {
     while (s_.next() != Kind::done) {
@@ -415,12 +415,13 @@ void convertWordPackage(Archive& archive, Conversion& conversion, const Document
   }
   if (relationships.empty()) {
     // A package without relationships: its parts by Word's names.
-    static const QRegularExpression named(QStringLiteral("^word/(header\\d*|footer\\d*|footnotes|endnotes|comments)\\.xml$"));
+    const QRegularExpression named(QStringLiteral("^word/(header\\d*|footer\\d*|footnotes|endnotes|comments)\\.xml$"));
     for (const ArchiveMember& m : archive.members)
       if (named.match(m.info.name).hasMatch()) parts << m.info.name;
     if (archive.find(QStringLiteral("word/styles.xml"))) stylesPart = QStringLiteral("word/styles.xml");
   }
-  const WordStyles styles(stylesPart.isEmpty() || !archive.find(stylesPart) ? QString() : readXmlPart(archive, stylesPart, limits).text);
+  const WordStyles styles(stylesPart.isEmpty() || !archive.find(stylesPart) ? QString() : readXmlPart(archive, stylesPart, limits).text,
+                          stylesPart);
   for (const QString& part : parts) {
     const XmlText x = readXmlPart(archive, part, limits);
     const int runs = conversion.runs;

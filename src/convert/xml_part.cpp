@@ -14,9 +14,9 @@ const QString kXmlNamespace = QStringLiteral("http://www.w3.org/XML/1998/namespa
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-// Character data as written into its characters. The part is well-formed,
-// so every reference is one of XML's own or a character reference.
-QString unescaped(QStringView s) {
+// Character data as written into its characters; `bad` is set by a
+// reference that is none of XML's own and no character reference.
+QString unescaped(QStringView s, bool* bad = nullptr) {
   if (!s.contains(u'&')) return s.toString();
   QString out;
   out.reserve(s.size());
@@ -27,6 +27,7 @@ QString unescaped(QStringView s) {
     }
     const qsizetype semi = s.indexOf(u';', i);
     if (semi < 0) {
+      if (bad) *bad = true;
       out += s.mid(i);
       break;
     }
@@ -42,7 +43,11 @@ QString unescaped(QStringView s) {
       if (ok && code <= 0x10FFFF) {
         const char32_t c = code;
         out += QString::fromUcs4(&c, 1);
+      } else if (bad) {
+        *bad = true;
       }
+    } else if (bad) {
+      *bad = true;
     }
     i = semi;
   }
@@ -90,7 +95,7 @@ XmlText decodeXml(const QByteArray& bytes, const QString& part) {
     encoding = QStringConverter::Utf16BE;
   } else if (starts("<?xml", 5)) {
     const qsizetype end = bytes.indexOf("?>");
-    static const QRegularExpression declared(QStringLiteral(R"(encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])"));
+    const QRegularExpression declared(QStringLiteral(R"(encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])"));
     const auto m = declared.match(QString::fromLatin1(bytes.left(end < 0 ? 200 : end)));
     if (m.hasMatch()) {
       const QString name = m.captured(1).toUpper();
@@ -126,8 +131,8 @@ QByteArray encodeXml(const XmlText& how, const QString& text) {
   return out;
 }
 
-std::optional<QString> xmlProblem(const QString& text) {
-  QXmlStreamReader r(text);
+std::optional<QString> xmlProblem(const QByteArray& bytes) {
+  QXmlStreamReader r(bytes);
   while (!r.atEnd()) {
     if (r.readNext() == QXmlStreamReader::DTD) return QStringLiteral("it holds a document type declaration");
   }
@@ -157,7 +162,7 @@ QString applyEdits(const QString& text, std::vector<Edit> edits) {
 
 // ---- The scanner ---------------------------------------------------------
 
-XmlScanner::XmlScanner(const QString& text) : s_(text) {
+XmlScanner::XmlScanner(const QString& text, const QString& part) : s_(text), part_(part) {
   bindings_[QStringLiteral("xml")].push_back(kXmlNamespace);
 }
 
@@ -168,12 +173,16 @@ XmlScanner::Kind XmlScanner::next() {
     endTag();
     return kind_;
   }
-  if (at_ >= s_.size()) return kind_ = Kind::done;
+  if (at_ >= s_.size()) {
+    if (!open_.empty()) fail(QStringLiteral("<%1> is never closed").arg(open_.back().qualified.toString()));
+    return kind_ = Kind::done;
+  }
   from_ = at_;
   const QStringView rest = QStringView(s_).mid(at_);
   auto skipTo = [&](QStringView end) {
-    const qsizetype i = s_.indexOf(end, at_);
-    at_ = i < 0 ? s_.size() : i + end.size();
+    const qsizetype i = s_.indexOf(end, at_ + 1);
+    if (i < 0) fail(QStringLiteral("a markup never ends"));
+    at_ = i + end.size();
     to_ = at_;
   };
   if (rest.startsWith(u'<')) {
@@ -188,12 +197,15 @@ XmlScanner::Kind XmlScanner::next() {
       text_ = s_.mid(from_ + 9, to_ - from_ - 12);
       kind_ = Kind::text;
     } else if (rest.startsWith(u"<!")) {
-      skipTo(u">");
-      kind_ = Kind::other;
+      fail(rest.startsWith(u"<!DOCTYPE") ? QStringLiteral("it holds a document type declaration") : QStringLiteral("unknown markup"));
     } else if (rest.startsWith(u"</")) {
       qsizetype i = at_ + 2;
       while (i < s_.size() && s_[i] != u'>') ++i;
-      at_ = to_ = std::min(i + 1, s_.size());
+      if (i >= s_.size()) fail(QStringLiteral("an end tag never ends"));
+      QStringView name = QStringView(s_).mid(at_ + 2, i - at_ - 2);
+      while (!name.isEmpty() && isBlank(name.back())) name.chop(1);
+      if (open_.empty() || name != open_.back().qualified) fail(QStringLiteral("</%1> closes no open element").arg(name.toString()));
+      at_ = to_ = i + 1;
       endTag();
     } else {
       startTag();
@@ -207,7 +219,11 @@ XmlScanner::Kind XmlScanner::next() {
 void XmlScanner::characters() {
   qsizetype i = s_.indexOf(u'<', at_);
   if (i < 0) i = s_.size();
-  text_ = unescaped(QStringView(s_).mid(at_, i - at_));
+  bool bad = false;
+  text_ = unescaped(QStringView(s_).mid(at_, i - at_), &bad);
+  if (bad) fail(QStringLiteral("a reference to an unknown entity"));
+  if (open_.empty() && std::any_of(text_.cbegin(), text_.cend(), [](QChar c) { return !isBlank(c); }))
+    fail(QStringLiteral("text outside the root element"));
   at_ = to_ = i;
   kind_ = Kind::text;
 }
@@ -218,21 +234,23 @@ void XmlScanner::startTag() {
   const qsizetype nameFrom = i;
   while (i < s.size() && !isBlank(s[i]) && s[i] != u'/' && s[i] != u'>') ++i;
   QStringView name = s.mid(nameFrom, i - nameFrom);
+  if (name.isEmpty()) fail(QStringLiteral("a tag without a name"));
   const qsizetype colon = name.indexOf(u':');
   prefix_ = colon < 0 ? QStringView() : name.left(colon);
   local_ = colon < 0 ? name : name.mid(colon + 1);
   attributes_.clear();
   selfClosing_ = false;
-  Open open{prefix_, local_, {}, {}};
+  Open open{name, prefix_, local_, {}, {}};
   for (;;) {
     while (i < s.size() && isBlank(s[i])) ++i;
-    if (i >= s.size()) break;
+    if (i >= s.size()) fail(QStringLiteral("a tag never ends"));
     if (s[i] == u'>') {
       tagEnd_ = i;
       ++i;
       break;
     }
     if (s[i] == u'/') {
+      if (i + 1 >= s.size() || s[i + 1] != u'>') fail(QStringLiteral("a stray / in a tag"));
       tagEnd_ = i;
       selfClosing_ = true;
       i += 2;
@@ -241,12 +259,19 @@ void XmlScanner::startTag() {
     const qsizetype attributeFrom = i;
     while (i < s.size() && s[i] != u'=' && !isBlank(s[i])) ++i;
     const QStringView attributeName = s.mid(attributeFrom, i - attributeFrom);
-    while (i < s.size() && s[i] != u'"' && s[i] != u'\'') ++i;
-    if (i >= s.size()) break;
+    while (i < s.size() && isBlank(s[i])) ++i;
+    if (i >= s.size() || s[i] != u'=' || attributeName.isEmpty()) fail(QStringLiteral("an attribute without a value"));
+    ++i;
+    while (i < s.size() && isBlank(s[i])) ++i;
+    if (i >= s.size() || (s[i] != u'"' && s[i] != u'\'')) fail(QStringLiteral("an attribute value without quotes"));
     const QChar quote = s[i];
     const qsizetype valueFrom = ++i;
-    while (i < s.size() && s[i] != quote) ++i;
+    while (i < s.size() && s[i] != quote && s[i] != u'<') ++i;
+    if (i >= s.size() || s[i] == u'<') fail(QStringLiteral("an attribute value never ends"));
     const QStringView value = s.mid(valueFrom, i - valueFrom);
+    bool bad = false;
+    unescaped(value, &bad);
+    if (bad) fail(QStringLiteral("a reference to an unknown entity"));
     ++i;
     const qsizetype c = attributeName.indexOf(u':');
     Attribute a{c < 0 ? QStringView() : attributeName.left(c), c < 0 ? attributeName : attributeName.mid(c + 1), value,
@@ -255,10 +280,11 @@ void XmlScanner::startTag() {
       const QString bound = a.prefix.isEmpty() ? QString() : a.local.toString();
       bindings_[bound].push_back(unescaped(value));
       open.bound.push_back(bound);
+      cached_ = false;
     }
     attributes_.push_back(a);
   }
-  at_ = to_ = std::min(i, s.size());
+  at_ = to_ = i;
   uri_ = resolve(prefix_, false);
   open.uri = uri_;
   open_.push_back(std::move(open));
@@ -273,6 +299,7 @@ void XmlScanner::endTag() {
   prefix_ = o.prefix;
   local_ = o.local;
   uri_ = o.uri;
+  if (!o.bound.empty()) cached_ = false;
   for (const QString& p : o.bound) {
     auto it = bindings_.find(p);
     it.value().pop_back();
@@ -283,8 +310,18 @@ void XmlScanner::endTag() {
 
 QString XmlScanner::resolve(QStringView prefix, bool attribute) const {
   if (attribute && prefix.isEmpty()) return {};
-  const auto it = bindings_.find(prefix.toString());
-  return it == bindings_.end() ? QString() : it.value().back();
+  if (cached_ && prefix == cachedPrefix_) return cachedUri_;
+  cachedPrefix_ = prefix.toString();
+  const auto it = bindings_.find(cachedPrefix_);
+  cachedUri_ = it == bindings_.end() ? QString() : it.value().back();
+  cached_ = true;
+  return cachedUri_;
+}
+
+void XmlScanner::fail(const QString& why) const {
+  const qsizetype line = QStringView(s_).left(std::min(at_, s_.size())).count(u'\n') + 1;
+  throw DocumentError(QStringLiteral("damaged: %1 is no well-formed XML (%2, at line %3)")
+                          .arg(part_.isEmpty() ? QStringLiteral("a part") : part_, why).arg(line));
 }
 
 std::optional<QString> XmlScanner::attribute(const QString& uri, QStringView local) const {

@@ -28,9 +28,10 @@ struct XmlText {
 XmlText decodeXml(const QByteArray& bytes, const QString& part);
 QByteArray encodeXml(const XmlText& how, const QString& text);
 
-// Whether the text is well-formed XML; refuses document type declarations,
-// which no word processor writes and which entity tricks need.
-std::optional<QString> xmlProblem(const QString& text);
+// Whether the bytes are well-formed XML in the encoding they declare;
+// refuses document type declarations, which no word processor writes and
+// which entity tricks need.
+std::optional<QString> xmlProblem(const QByteArray& bytes);
 
 // Escaped for element content or for an attribute value in double quotes,
 // with characters beyond `highest` as character references.
@@ -45,9 +46,12 @@ struct Edit {
 // The text with its edits, in one pass. Edits at one place keep their order.
 QString applyEdits(const QString& text, std::vector<Edit> edits);
 
-// Tokens of a well-formed part (check it with xmlProblem first), with their
-// places, names resolved through the namespaces in scope. An element written
-// <a/> comes as a start and an end token, the end at the same place.
+// Tokens of a part, with their places, names resolved through the
+// namespaces in scope. An element written <a/> comes as a start and an end
+// token, the end at the same place. Where the part is no well-formed XML as
+// far as this reading can tell (an end tag that closes no element, an
+// element never closed, an unknown reference, a document type declaration),
+// next() fails with a DocumentError that names the part.
 class XmlScanner {
  public:
   enum class Kind { start, end, text, other, done };
@@ -56,7 +60,7 @@ class XmlScanner {
     qsizetype from, to;                // the attribute as written
   };
 
-  explicit XmlScanner(const QString& text);
+  explicit XmlScanner(const QString& text, const QString& part = {});
 
   Kind next();
   Kind kind() const { return kind_; }
@@ -86,11 +90,13 @@ class XmlScanner {
 
  private:
   QString resolve(QStringView prefix, bool attribute) const;
+  [[noreturn]] void fail(const QString& why) const;
   void startTag();
   void endTag();
   void characters();
 
   const QString& s_;
+  QString part_;
   qsizetype at_ = 0;
   Kind kind_ = Kind::other;
   qsizetype from_ = 0, to_ = 0, tagEnd_ = 0;
@@ -101,8 +107,11 @@ class XmlScanner {
   // Namespaces in scope: each prefix's bindings, innermost last, and for
   // each open element the prefixes it bound.
   QHash<QString, std::vector<QString>> bindings_;
+  // The last prefix resolved, while no binding changes.
+  mutable QString cachedPrefix_, cachedUri_;
+  mutable bool cached_ = false;
   struct Open {
-    QStringView prefix, local;
+    QStringView qualified, prefix, local;
     QString uri;
     std::vector<QString> bound;
   };

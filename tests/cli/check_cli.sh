@@ -55,7 +55,7 @@ row "a warning"            0 "῎ α"    "^loose.txt:1:1: warning" -- "$cli" con
 row "--strict, a warning"  1 "῎ α"    "warning" -- "$cli" convert --strict loose.txt
 row "a missing file"       1 ""       "^dovetta-cli: nosuch.txt: No such file or directory$" -- "$cli" convert nosuch.txt
 row "a folder as input"    1 ""       "^dovetta-cli: folder: is a directory$" -- "$cli" convert folder
-row "an older format"      1 ""       "old.doc: an older format; save it as .docx" -- "$cli" convert old.doc
+row "an older format"      1 ""       "^dovetta-cli: old.doc: .*save it as .docx" -- "$cli" convert old.doc
 
 row "-o a new file"        0 ""       "" -- "$cli" convert -o out.txt john.txt
 [ "$(cat "$dir/out.txt")" = "$john" ] || fail "-o wrote something else"

@@ -375,8 +375,8 @@ INSTANTIATE_TEST_SUITE_P(
                "dovetta-cli: x.docx: is not a regular file", nothing},
         Output{"a_missing_document", nothing, {"gone.docx"}, 1, "dovetta-cli: gone.docx: No such file or directory", nothing},
         Output{"a_zip_by_content", [](const QString& d) { writeDocx(d + "/essay", "lo/goj"); }, {"essay"}, 0,
-               "essay: 1 run of SPIonic text converted into essay-unicode",
-               [](const QString& d) { EXPECT_TRUE(documentXml(d + "/essay-unicode").contains("λόγος")); }}),
+               "essay: 1 run of SPIonic text converted into essay-unicode.docx",
+               [](const QString& d) { EXPECT_TRUE(documentXml(d + "/essay-unicode.docx").contains("λόγος")); }}),
     [](const testing::TestParamInfo<Output>& info) { return std::string(info.param.name); });
 
 // Standard output into /dev/full: the failed write is told, exit 1.
@@ -473,11 +473,12 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   };
   const auto one = run("1", "one");
   const auto four = run("4", "four");
-  EXPECT_EQ(one, four) << "the same bytes with one job and with four";
-  EXPECT_EQ(one.keys(), (QStringList{"a/b/n0.txt", "a/b/n1.txt", "a/b/n10.txt", "a/b/n11.txt", "a/b/n12.txt", "a/b/n13.txt",
+  EXPECT_TRUE(one == four) << "the same bytes with one job and with four";
+  const QStringList names = QStringList{"a/b/n0.txt", "a/b/n1.txt", "a/b/n10.txt", "a/b/n11.txt", "a/b/n12.txt", "a/b/n13.txt",
                                      "a/b/n14.txt", "a/b/n15.txt", "a/b/n16.txt", "a/b/n17.txt", "a/b/n18.txt", "a/b/n19.txt",
                                      "a/b/n2.txt", "a/b/n3.txt", "a/b/n4.txt", "a/b/n5.txt", "a/b/n6.txt", "a/b/n7.txt", "a/b/n8.txt",
-                                     "a/b/n9.txt", "a/b/report", "a/essay.docx", "a/loose.txt", "john.txt"}));
+                                     "a/b/n9.txt", "a/b/report.docx", "a/essay.docx", "a/loose.txt", "john.txt"};
+  EXPECT_EQ(one.keys().join(u' ').toStdString(), names.join(u' ').toStdString());
   EXPECT_EQ(one.value("john.txt"), kJohnGreek);
   EXPECT_TRUE(documentXml(dir.filePath("one/a/essay.docx")).contains("λόγος"));
 
@@ -486,7 +487,7 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   const Ran first = cli({"convert", "-r", "in"}, dir.path());
   EXPECT_EQ(first.exit, 0) << first.err.toStdString();
   EXPECT_EQ(read(in + "/john-unicode.txt"), kJohnGreek);
-  EXPECT_TRUE(QFile::exists(in + "/a/b/report-unicode"));
+  EXPECT_TRUE(QFile::exists(in + "/a/b/report-unicode.docx"));
   const auto before = tree(in);
   const Ran second = cli({"convert", "-r", "in"}, dir.path());
   EXPECT_EQ(second.exit, 0) << second.err.toStdString();

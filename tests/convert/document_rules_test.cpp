@@ -3,6 +3,8 @@
 // Expectations of Greek come from text mode's conversion of the same keys.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QTemporaryDir>
 
 #include "convert/documents.h"
@@ -250,6 +252,21 @@ TEST(DocumentFormats, FilesKeepTheirKindWhateverTheirName) {
   EXPECT_FALSE(QFile::exists(path("out.docx"))) << "-o of another kind writes nothing";
   EXPECT_EQ(convertDocument(path("macros.docm"), path("macros-unicode.docm"), kFont).error, QString());
   EXPECT_EQ(convertDocument(path("noname"), path("noname-unicode.odt"), kFont).runs, 1);
+}
+
+TEST(DocumentFormats, ThreadsConvertAtOnceAndAgree) {
+  const QByteArray docx = wordPackage(wordDocument("<w:p>" + spionic("xh=") + spionic("| h)") + spionic("=n") + "</w:p>"));
+  const QByteArray odt = odfPackage(odfContent("<text:p>" + span("T1", "pa/lin<text:tab/>(Omhroj") + "</text:p>"));
+  const QByteArray wantDocx = convertDocumentBytes(docx, kFont).bytes, wantOdt = convertDocumentBytes(odt, kFont).bytes;
+  std::vector<int> agreed(8);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i)
+        agreed[t] += convertDocumentBytes(t % 2 ? docx : odt, kFont).bytes == (t % 2 ? wantDocx : wantOdt);
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(agreed, std::vector<int>(8, 50));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // document, and bombs and deep nesting finish quickly in bounded memory.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 #include <QElapsedTimer>
@@ -218,9 +219,11 @@ TEST(BoundedResources, ZipBombsNeverInflateMoreThanTheLimits) {
     f.close();
     const ChildRun r = convertInChild(path);
     EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
-    EXPECT_LT(r.peakKiB, 400 * 1024) << "peak memory of the child";
+    EXPECT_LT(r.peakKiB, 200 * 1024) << "peak memory of the child";
+    std::printf("%s: exit %d, peak %ld KiB, %lld ms\n", c.what, r.exit, r.peakKiB, static_cast<long long>(r.ms));
     if (c.exit) {
-      EXPECT_TRUE(r.err.contains(u"refused: word/document.xml")) << r.err.toStdString();
+      EXPECT_TRUE(r.err.contains(c.truthful ? QStringLiteral("refused: word/document.xml") : QStringLiteral("word/document.xml is larger than the archive says")))
+          << r.err.toStdString();
     } else {
       // The bomb is copied as it was stored, never inflated.
       QFile converted(dir.filePath(QStringLiteral("bomb-unicode.docx")));
@@ -232,19 +235,28 @@ TEST(BoundedResources, ZipBombsNeverInflateMoreThanTheLimits) {
 }
 
 TEST(BoundedResources, DeeplyNestedSpansTakeLinearTime) {
-  const int depth = 320000;
-  QByteArray body = "<text:p>";
-  for (int i = 0; i < depth; ++i) body += R"(<text:span text:style-name="T1">)";
-  body += "lo/goj";
-  for (int i = 0; i < depth; ++i) body += "</text:span>";
-  body += "</text:p>";
-  QElapsedTimer t;
-  t.start();
-  const DocumentOutcome o = convertDocumentBytes(odfPackage(odfContent(body)), kFont);
-  EXPECT_LT(t.elapsed(), 15000) << "a few seconds, not minutes";
-  ASSERT_EQ(o.error, QString());
-  EXPECT_EQ(o.runs, 1);
-  EXPECT_TRUE(member(unzip(o.bytes), QStringLiteral("content.xml")).contains(greek(QStringLiteral("lo/goj")).toUtf8()));
+  auto nested = [](int depth) {
+    QByteArray body = "<text:p>";
+    for (int i = 0; i < depth; ++i) body += R"(<text:span text:style-name="T1">)";
+    body += "lo/goj";
+    for (int i = 0; i < depth; ++i) body += "</text:span>";
+    return odfPackage(odfContent(body + "</text:p>"));
+  };
+  auto timed = [&](int depth) {
+    const QByteArray odt = nested(depth);
+    QElapsedTimer t;
+    t.start();
+    const DocumentOutcome o = convertDocumentBytes(odt, kFont);
+    const qint64 ms = t.elapsed();
+    EXPECT_EQ(o.error, QString());
+    EXPECT_EQ(o.runs, 1);
+    EXPECT_TRUE(member(unzip(o.bytes), QStringLiteral("content.xml")).contains(greek(QStringLiteral("lo/goj")).toUtf8()));
+    return ms;
+  };
+  // Eight times as deep costs about eight times as much, not sixty-four.
+  const qint64 shallow = timed(40000), deep = timed(320000);
+  EXPECT_LT(deep, 20 * shallow + 1000) << shallow << " ms for 40,000 spans, " << deep << " ms for 320,000";
+  EXPECT_LT(deep, 60000);
 }
 
 TEST(Warnings, LocatedAndAtMostTwentyAFile) {

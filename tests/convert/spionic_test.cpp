@@ -174,7 +174,7 @@ TEST(Convert, StandaloneMarks) {
       {"1", "\u1FCE"}, {"71", "\u1FCE"}, {" 1 ", " \u1FCE "}, {"9", "\u1FFE"}, {")", "\u1FBF"},
       {".5", ".\u0385"}, {"/", "\u00B4"}, {"\\", "`"}, {"|", "\u037A"}, {"a7)", "\u03B1\u1FBF"},
       {"?", "\u00A0\u0323"}, {"9/", "\u1FDE"},  // two keys, one run
-      {"{", "\u1FDF"}, {"8", "\u00A0\u0305"},
+      {"{", "\u1FDF"}, {"8", "\u00A0\u0305"}, {"+=", "\u1FC1"}, {"8/", "\u00A0\u0301\u0305"},
   };
   expectAll(cases, true);
   for (const Case& c : cases) EXPECT_EQ(fromSpionicBytes(c.spionic).warnings.size(), 1u) << c.spionic;
@@ -220,6 +220,10 @@ TEST(Convert, WarningsAreBoundedAndCounted) {
   EXPECT_EQ(out.warningCount, junk.size());
   EXPECT_EQ(out.warnings.back().column, static_cast<int>(kKeptWarnings));
   EXPECT_EQ(fromSpionicBytes("lo/goj").warningCount, 0u);
+
+  const Converted mapped = fromSpionic(std::u32string(30, U'*'), true);
+  EXPECT_EQ(mapped.warnings.size(), 30u) << "with pieces, every warning, for the caller to map";
+  EXPECT_EQ(mapped.warningCount, 30u);
 }
 
 TEST(Convert, TheWholeSentence) {
