@@ -4,7 +4,6 @@
 #include <cmath>
 #include <tuple>
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -12,10 +11,10 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QRawFont>
 
 #include "picture/layers.h"
 #include "picture/stand_ins.h"
+#include "render/glyph_outlines.h"
 
 namespace dovetta {
 namespace {
@@ -27,29 +26,10 @@ QFont makeFont(std::string_view family, int height) {
   return f;
 }
 
-// DejaVu Sans covers Greek Extended for the letters. The marks come from
-// DejaVu Serif, whose breathings have the comma shapes of Greek type.
-QFont standInFont(int pixels) {
-  QFont f(QStringLiteral("DejaVu Sans"));
-  f.setPixelSize(pixels);
-  return f;
-}
-
-// One size for every mark, whatever its label's own: larger than the
-// captions, so that a breathing or an accent is more than a speck, yet
-// small enough that the widest mark fits inside a letter-sized cap.
-constexpr int kMarkPixels = 32;
-
 // The outline of a mark is widened by this much, in the table's pixels.
 constexpr qreal kMarkThickening = 0.6;
 // Keeps a mark off its cap's ring.
 constexpr qreal kMarkMargin = 1;
-
-QFont markFont() {
-  QFont f(QStringLiteral("DejaVu Serif"));
-  f.setPixelSize(kMarkPixels);
-  return f;
-}
 
 // Inside the ring of the cap a label lies on; empty for a label on no cap.
 QRect capInterior(std::size_t label) {
@@ -67,30 +47,10 @@ QString textOf(const StandIn& standIn) {
   return QString::fromUtf8(standIn.text.data(), static_cast<qsizetype>(standIn.text.size()));
 }
 
-// Glyphs read straight from the font, by the font's key: laying out text
-// for each mark cost most of the first paint. Let go with the application,
-// while the fonts' engines can still be freed.
-QHash<QString, QRawFont>* rawFonts = nullptr;
-
 // The outline of a text, its baseline at 0: for one character, the glyph
 // itself.
 QPainterPath outlineOf(std::string_view utf8, const QFont& font = markFont()) {
-  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-  if (!rawFonts) {
-    rawFonts = new QHash<QString, QRawFont>;
-    qAddPostRoutine([] {
-      delete rawFonts;
-      rawFonts = nullptr;
-    });
-  }
-  const QString key = font.key();
-  auto raw = rawFonts->find(key);
-  if (raw == rawFonts->end()) raw = rawFonts->insert(key, QRawFont::fromFont(font));
-  const QList<quint32> glyphs = raw->glyphIndexesForString(text);
-  if (glyphs.size() == 1 && glyphs.front() != 0) return raw->pathForGlyph(glyphs.front());
-  QPainterPath path;
-  path.addText(0, 0, font, text);
-  return path;
+  return glyphOutlineOf(utf8, font).path;
 }
 
 // The outline of a text in the mark font, scaled evenly to fit `box` and
@@ -341,9 +301,13 @@ const PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Ele
                            : std::nullopt;
   Laid laid = standIn ? layOutStandIn(e, *standIn) : layOut(e, fitted(e), QString::fromLatin1(e.caption));
   laid.caption = e.caption;
-  laid.text.setTextFormat(Qt::PlainText);
-  laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
-  laid.text.prepare(QTransform(), laid.font);
+  // A mark is drawn from its outline: preparing its empty text would still
+  // load the font.
+  if (laid.mark.isEmpty()) {
+    laid.text.setTextFormat(Qt::PlainText);
+    laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    laid.text.prepare(QTransform(), laid.font);
+  }
   return *laid_.insert(key, std::move(laid));
 }
 
@@ -385,11 +349,11 @@ PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const Stand
     // font of its own.
     constexpr qreal kHeavier = 1.3;
     const QFont font = standInFont(-e.row->fontHeight);
-    const QFontMetrics metrics(font);
+    const GlyphOutline outline = glyphOutlineOf(standIn.text, font);
     const QRect box = toQRect(e.bounds());
-    QPainterPath path = QTransform::fromScale(kHeavier, kHeavier).map(outlineOf(standIn.text, font));
-    const qreal advance = metrics.horizontalAdvance(text) * kHeavier;
-    path.translate(std::round(box.left() + (box.width() - advance) / 2), box.top() + metrics.ascent());
+    QPainterPath path = QTransform::fromScale(kHeavier, kHeavier).map(outline.path);
+    const qreal advance = outline.advance * kHeavier;
+    path.translate(std::round(box.left() + (box.width() - advance) / 2), box.top() + outline.ascent);
     Laid laid;
     laid.font = font;
     laid.topLeft = box.topLeft();

@@ -14,6 +14,7 @@
 #include "app/picture_widget.h"
 #include "app_test_support.h"
 #include "picture/layers.h"
+#include "render/glyph_outlines.h"
 
 namespace dovetta {
 namespace {
@@ -128,6 +129,41 @@ TEST_F(Painting, StandInsDrawGreekNotLatin) {
   EXPECT_EQ(font.copy(tab.left, tab.top, tab.width, tab.height),
             standIns.copy(tab.left, tab.top, tab.width, tab.height))
       << "MS Sans Serif labels stay as they are";
+}
+
+// The stand-ins' marks and heavy signs are drawn from outlines read when
+// the program was built: every layer of the picture is drawn without
+// reading one from a font, and each built outline is the font's own, point
+// for point, with its advance and ascent.
+TEST_F(Painting, StandInOutlinesComeFromTheBuild) {
+  const PicturePainter painter(PicturePainter::Glyphs::standIns);
+  const int read = fontOutlinesRead();
+  for (bool upper : {false, true})
+    for (bool shifted : {false, true}) {
+      Keyboard k;
+      k.initialise();
+      SetLetterCase(k.picture, upper);
+      SetSymbolLayer(k.picture, shifted);
+      render(k.picture, painter);
+    }
+  EXPECT_EQ(fontOutlinesRead(), read) << "an outline the build did not read";
+
+  int built = 0;
+  forEachBuiltOutline([&](const QFont& font, std::string_view text, const GlyphOutline& outline) {
+    ++built;
+    const GlyphOutline own = fontOutline(text, font);
+    const std::string what = font.family().toStdString() + " " + std::to_string(font.pixelSize()) + " " +
+                             std::string(text);
+    ASSERT_EQ(outline.path.elementCount(), own.path.elementCount()) << what;
+    EXPECT_EQ(outline.path.fillRule(), own.path.fillRule()) << what;
+    for (int i = 0; i < own.path.elementCount(); ++i) {
+      const QPainterPath::Element a = outline.path.elementAt(i), b = own.path.elementAt(i);
+      EXPECT_TRUE(a.type == b.type && a.x == b.x && a.y == b.y) << what << ", point " << i;
+    }
+    EXPECT_EQ(outline.advance, own.advance) << what;
+    EXPECT_EQ(outline.ascent, own.ascent) << what;
+  });
+  EXPECT_GT(built, 20);
 }
 
 // The picture widget draws from the window's keyboard, so the keyboard
