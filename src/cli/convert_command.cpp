@@ -89,8 +89,18 @@ struct FileResult {
 
 // ---- Inputs and targets ---------------------------------------------------
 
-// By content, as the documents layer tells it.
-DocumentKind kindOf(const QString& path) { return path == u"-" ? DocumentKind::text : convert::documentKind(path); }
+// By content, as the documents layer tells it. A FIFO or device is read
+// once, as text, and a look at its head would take its first bytes: there
+// only a document's name makes it a document, which is then refused.
+DocumentKind kindOf(const QString& path) {
+  if (path == u"-") return DocumentKind::text;
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    static const QStringList kDocumentSuffixes = {"docx", "docm", "dotx", "dotm", "odt", "ott", "fodt", "doc", "rtf", "wpd", "wps", "sxw"};
+    return kDocumentSuffixes.contains(QFileInfo(path).suffix().toLower()) ? DocumentKind::docx : DocumentKind::text;
+  }
+  return convert::documentKind(path);
+}
 
 struct Inputs {
   std::vector<io::FileId> ids;

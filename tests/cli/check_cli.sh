@@ -47,6 +47,8 @@ row "UTF-8 mark dropped"   0 "λόγος"   ""  -- "$cli" convert --strict bom8.
 row "UTF-16 LE"            0 "λόγος"   ""  -- "$cli" convert --strict le.txt
 row "UTF-16 BE"            0 "λόγος"   ""  -- "$cli" convert --strict be.txt
 row "Windows-1252"         0 "λόγος é" "^cp1252.txt: not UTF-8; read as Windows-1252$" -- "$cli" convert cp1252.txt
+mkfifo "$dir/fifo.txt"
+row "a FIFO, read once"    0 "λόγος"   ""  -- sh -c "printf 'lo/goj' > fifo.txt & '$cli' convert fifo.txt"
 row "two files in order"   0 "λόγος
 $john" "" -- "$cli" convert logos.txt john.txt
 row "no XDG_RUNTIME_DIR, HOME unwritable" 0 "$john" "" -- env -u XDG_RUNTIME_DIR HOME="$dir/home" "$cli" convert john.txt

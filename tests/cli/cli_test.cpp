@@ -379,6 +379,23 @@ INSTANTIATE_TEST_SUITE_P(
                [](const QString& d) { EXPECT_TRUE(documentXml(d + "/essay-unicode.docx").contains("λόγος")); }}),
     [](const testing::TestParamInfo<Output>& info) { return std::string(info.param.name); });
 
+// The chart into a FIFO is written into, as a shell redirection would; it
+// stays a FIFO.
+TEST(Cli, ChartIntoAFifo) {
+  QTemporaryDir dir;
+  makeFifo(dir.filePath(QStringLiteral("chart.png")));
+  QProcess reader;
+  reader.setWorkingDirectory(dir.path());
+  reader.start(QStringLiteral("cat"), {QStringLiteral("chart.png")});
+  ASSERT_TRUE(reader.waitForStarted());
+  const Ran r = cli({QStringLiteral("chart"), QStringLiteral("chart.png")}, dir.path());
+  ASSERT_TRUE(reader.waitForFinished(30000));
+  EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_EQ(r.err, QString());
+  EXPECT_TRUE(reader.readAllStandardOutput().startsWith("\x89PNG"));
+  EXPECT_TRUE(S_ISFIFO(modeOf(dir.filePath(QStringLiteral("chart.png")))));
+}
+
 // Standard output into /dev/full: the failed write is told, exit 1.
 TEST(Cli, StandardOutputIntoAFullDevice) {
   QTemporaryDir dir;
