@@ -521,7 +521,10 @@ BENCHMARK(BM_StartUpAgainstABareWindow)->Iterations(25)->Unit(benchmark::kMillis
 
 int main(int argc, char* argv[]) {
   const auto entered = dovetta::Clock::now();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The starts can be measured on a real display too, where mapping and
+  // painting are separate steps: DOVETTA_BENCH_START_UP_PLATFORM=xcb.
+  const QByteArray startUpPlatform = qgetenv("DOVETTA_BENCH_START_UP_PLATFORM");
+  qputenv("QT_QPA_PLATFORM", startUpPlatform.isEmpty() || argc != 3 ? "offscreen" : startUpPlatform);
   if (argc == 3 && std::strcmp(argv[1], "--start-up") == 0) {
     int one = 1;
     return dovetta::startUpChild(one, argv, entered, std::strcmp(argv[2], "bare") == 0);

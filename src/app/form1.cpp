@@ -130,7 +130,8 @@ void TForm1::moveEvent(QMoveEvent* event) {
 // was drawn for; shrink it, to no less than 9 pixels, until every
 // description fits where the bar draws its message. Advances grow nearly
 // in step with the size, so one measure gives the size, and a second
-// confirms it; the answer is kept for the font.
+// confirms it (or, rarely, a third steps down); the answer is kept for the
+// font.
 void TForm1::fitStatusFont() {
   static QHash<QString, int> fitted;
   QFont font = StatusBar1->font();
@@ -148,7 +149,6 @@ void TForm1::fitStatusFont() {
     const int wide = advance(natural);
     int pixels = wide <= room ? natural : std::max(9, natural * room / wide);
     while (pixels > 9 && advance(pixels) > room) --pixels;
-    while (pixels + 1 < natural && advance(pixels + 1) <= room) ++pixels;
     known = fitted.insert(key, pixels);
   }
   if (*known != QFontInfo(font).pixelSize()) font.setPixelSize(*known);

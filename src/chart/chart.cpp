@@ -307,7 +307,7 @@ Layout layoutFor(Paper paper) {
     }
   }
   // A line under the keyboard, the legend and three lines of notes.
-  l.key = QRectF(kMargin, l.keyboard.bottom() + 4, width, 5 * kKeyLine + 4);
+  l.key = QRectF(kMargin, l.keyboard.bottom() + 4, width, 5 * kKeyLine + 8);
   const double top = l.key.bottom() + 8;
   const double bottom = l.page.height() - kMargin - kFooter - 6;
   const std::size_t rows = markRows().size();
@@ -359,7 +359,7 @@ void paintPage(QPainter& painter, const Options& options) {
       x += 22;
       x += writer.text(QRectF(x, y, 300, kKeyLine), Qt::AlignLeft | Qt::AlignVCenter, e.text, note) + 16;
     }
-    y += kKeyLine;
+    y += kKeyLine + 4;
   }
   line(QStringLiteral("Breathings and accents go after a small letter and before a capital: i/ gives \u03AF, /I "
                       "gives \u038A."));

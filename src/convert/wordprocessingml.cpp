@@ -75,7 +75,8 @@ namespace {
 class WordPart {
  public:
   WordPart(const QString& xml, const QString& part, const WordStyles& styles, char32_t highest, Conversion& c)
-      : xml_(xml), part_(part), styles_(styles), highest_(highest), c_(c), s_(xml, part) {}
+      : xml_(xml), part_(part), styles_(styles), highest_(highest), c_(c), s_(xml, part),
+        fontName_(escapeXmlAttribute(c.font, highest)) {}
 
   QString run() {
     while (s_.next() != Kind::done) {
@@ -110,7 +111,11 @@ class WordPart {
     qsizetype propertiesFrom = -1, propertiesTo = -1, propertiesStart = -1, afterStyle = -1;
     bool propertiesEmpty = false, inProperties = false;
     qsizetype fontsFrom = -1, fontsTo = -1;
-    QString newFonts;  // the w:rFonts tag with the new font
+    struct FontAttribute {
+      XmlScanner::Attribute a;
+      bool w;  // in WordprocessingML's namespace
+    };
+    std::vector<FontAttribute> fonts;  // the attributes of its w:rFonts
     QString style;
     std::optional<QString> font;
     bool decided = false, spionic = false, deleted = false;
@@ -134,27 +139,34 @@ class WordPart {
     model(p).addBoundary(shows);
   }
 
-  QString fontsTag(const Run& r, const XmlScanner* existing) const {
-    const QString name = escapeXmlAttribute(c_.font, highest_);
+  // The w:rFonts tag that sets the new font: the run's own with its
+  // SPIonic and theme fonts replaced, or a new one.
+  QString fontsTag(const Run& r) const {
+    const QString& name = fontName_;
     QString tag = u'<' + r.element + QStringLiteral("rFonts");
     bool ascii = false, hAnsi = false;
-    if (existing) {
-      for (const XmlScanner::Attribute& a : existing->attributes()) {
-        const bool w = existing->uriOf(a) == kW;
-        const QString raw = xml_.mid(a.from, a.to - a.from);
+    auto set = [&](QStringView prefix, QStringView local) {
+      tag += u' ';
+      tag += prefix;
+      tag += local;
+      tag += QStringLiteral("=\"");
+      tag += name;
+      tag += u'"';
+    };
+    for (const auto& [a, w] : r.fonts) {
         if (w && (a.local == u"asciiTheme" || a.local == u"hAnsiTheme")) continue;
         if (w && (a.local == u"ascii" || a.local == u"hAnsi" ||
                   ((a.local == u"cs" || a.local == u"eastAsia") && isSpionic(XmlScanner::valueOf(a))))) {
-          tag += QStringLiteral(" %1:%2=\"%3\"").arg(a.prefix, a.local, name);
+          set(xml_.mid(a.from, a.local.data() - xml_.constData() - a.from), a.local);
           ascii |= a.local == u"ascii";
           hAnsi |= a.local == u"hAnsi";
           continue;
         }
-        tag += u' ' + raw;
-      }
+        tag += u' ';
+        tag += QStringView(xml_).mid(a.from, a.to - a.from);
     }
-    if (!ascii) tag += QStringLiteral(" %1ascii=\"%2\"").arg(r.attributes.prefix, name);
-    if (!hAnsi) tag += QStringLiteral(" %1hAnsi=\"%2\"").arg(r.attributes.prefix, name);
+    if (!ascii) set(r.attributes.prefix, u"ascii");
+    if (!hAnsi) set(r.attributes.prefix, u"hAnsi");
     return tag + r.attributes.declaration + QStringLiteral("/>");
   }
 
@@ -191,7 +203,12 @@ class WordPart {
         Run r;
         r.startEnd = s_.to();
         r.element = s_.prefix().isEmpty() ? QString() : s_.prefix().toString() + u':';
-        r.attributes = namesFor(s_, kW, QStringLiteral("w"));
+        if (namesGeneration_ != s_.generation() || !namesKnown_) {
+          names_ = namesFor(s_, kW, QStringLiteral("w"));
+          namesGeneration_ = s_.generation();
+          namesKnown_ = true;
+        }
+        r.attributes = names_;
         r.deleted = deletedDepth_ > 0;
         p.run = std::move(r);
       }
@@ -206,7 +223,7 @@ class WordPart {
       } else if (name == u"rFonts") {
         r.fontsFrom = s_.from();
         r.font = fontOfRFonts(s_);
-        r.newFonts = fontsTag(r, &s_);
+        for (const XmlScanner::Attribute& a : s_.attributes()) r.fonts.push_back({a, s_.uriOf(a) == kW});
         s_.skipElement();
         r.fontsTo = s_.to();
       } else if (name == u"rPrChange") {
@@ -307,7 +324,7 @@ class WordPart {
     const bool converted = (r.spionic && r.letters) || (!r.syms.empty() && (r.spionic || !r.otherText));
     if (converted) {
       ++c_.runs;
-      const QString fonts = r.fontsFrom >= 0 ? r.newFonts : fontsTag(r, nullptr);
+      const QString fonts = fontsTag(r);
       const QString rPr = r.element + QStringLiteral("rPr");
       if (r.fontsFrom >= 0) edits_.push_back({r.fontsFrom, r.fontsTo, fonts});
       else if (r.propertiesEmpty) edits_.push_back({r.propertiesFrom, r.propertiesTo, QStringLiteral("<%1>%2</%1>").arg(rPr, fonts)});
@@ -322,7 +339,9 @@ class WordPart {
       // in the new font, the run's own text keeping its font.
       ++c_.runs;
       const QString properties = r.propertiesFrom >= 0 ? xml_.mid(r.propertiesFrom, r.propertiesTo - r.propertiesFrom) : QString();
-      const QString fonts = QStringLiteral("<%1rPr>%2</%1rPr>").arg(r.element, fontsTag(r, nullptr));
+      Run fresh = r;
+      fresh.fonts.clear();  // a run of its own: only the new font
+      const QString fonts = QStringLiteral("<%1rPr>%2</%1rPr>").arg(r.element, fontsTag(fresh));
       for (int k : r.syms) {
         p.places[k].what = Place::What::splitSym;
         p.places[k].properties = fonts + u'\x1F' + properties;
@@ -371,9 +390,13 @@ class WordPart {
   char32_t highest_;
   Conversion& c_;
   XmlScanner s_;
+  const QString fontName_;   // escaped for an attribute
   std::vector<Para> paras_;  // the open paragraphs: a text box's inside another's
   std::vector<Edit> edits_;
   int paragraphs_ = 0, deletedDepth_ = 0;
+  XmlNames names_;  // for w: attributes, while no namespace binding changes
+  unsigned namesGeneration_ = 0;
+  bool namesKnown_ = false;
 };
 
 const QString kRelationshipTypes = QStringLiteral("/relationships/");

@@ -55,6 +55,10 @@ QString unescaped(QStringView s, bool* bad = nullptr) {
 }
 
 QString escaped(QStringView s, char32_t highest, bool attribute) {
+  const bool plain = std::none_of(s.begin(), s.end(), [&](QChar c) {
+    return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\r' || c == u'\n' || c == u'\t' || c.unicode() > highest;
+  });
+  if (plain) return s.toString();
   QString out;
   out.reserve(s.size() + 8);
   for (qsizetype i = 0; i < s.size(); ++i) {
@@ -179,26 +183,15 @@ XmlScanner::Kind XmlScanner::next() {
   }
   from_ = at_;
   const QStringView rest = QStringView(s_).mid(at_);
-  auto skipTo = [&](QStringView end) {
-    const qsizetype i = s_.indexOf(end, at_ + 1);
+  auto skipTo = [&](QStringView end, qsizetype after) {
+    const qsizetype i = s_.indexOf(end, at_ + after);
     if (i < 0) fail(QStringLiteral("a markup never ends"));
     at_ = i + end.size();
     to_ = at_;
   };
-  if (rest.startsWith(u'<')) {
-    if (rest.startsWith(u"<!--")) {
-      skipTo(u"-->");
-      kind_ = Kind::other;
-    } else if (rest.startsWith(u"<?")) {
-      skipTo(u"?>");
-      kind_ = Kind::other;
-    } else if (rest.startsWith(u"<![CDATA[")) {
-      skipTo(u"]]>");
-      text_ = s_.mid(from_ + 9, to_ - from_ - 12);
-      kind_ = Kind::text;
-    } else if (rest.startsWith(u"<!")) {
-      fail(rest.startsWith(u"<!DOCTYPE") ? QStringLiteral("it holds a document type declaration") : QStringLiteral("unknown markup"));
-    } else if (rest.startsWith(u"</")) {
+  if (s_[at_] == u'<') {
+    const QChar second = at_ + 1 < s_.size() ? s_[at_ + 1] : QChar();
+    if (second == u'/') {
       qsizetype i = at_ + 2;
       while (i < s_.size() && s_[i] != u'>') ++i;
       if (i >= s_.size()) fail(QStringLiteral("an end tag never ends"));
@@ -207,8 +200,20 @@ XmlScanner::Kind XmlScanner::next() {
       if (open_.empty() || name != open_.back().qualified) fail(QStringLiteral("</%1> closes no open element").arg(name.toString()));
       at_ = to_ = i + 1;
       endTag();
-    } else {
+    } else if (second == u'?') {
+      skipTo(u"?>", 2);
+      kind_ = Kind::other;
+    } else if (second != u'!') {
       startTag();
+    } else if (rest.startsWith(u"<!--")) {
+      skipTo(u"-->", 4);
+      kind_ = Kind::other;
+    } else if (rest.startsWith(u"<![CDATA[")) {
+      skipTo(u"]]>", 9);
+      text_ = s_.mid(from_ + 9, to_ - from_ - 12);
+      kind_ = Kind::text;
+    } else {
+      fail(rest.startsWith(u"<!DOCTYPE") ? QStringLiteral("it holds a document type declaration") : QStringLiteral("unknown markup"));
     }
   } else {
     characters();
@@ -270,7 +275,7 @@ void XmlScanner::startTag() {
     if (i >= s.size() || s[i] == u'<') fail(QStringLiteral("an attribute value never ends"));
     const QStringView value = s.mid(valueFrom, i - valueFrom);
     bool bad = false;
-    unescaped(value, &bad);
+    if (value.contains(u'&')) unescaped(value, &bad);
     if (bad) fail(QStringLiteral("a reference to an unknown entity"));
     ++i;
     const qsizetype c = attributeName.indexOf(u':');
@@ -281,6 +286,7 @@ void XmlScanner::startTag() {
       bindings_[bound].push_back(unescaped(value));
       open.bound.push_back(bound);
       cached_ = false;
+      ++generation_;
     }
     attributes_.push_back(a);
   }
@@ -299,7 +305,10 @@ void XmlScanner::endTag() {
   prefix_ = o.prefix;
   local_ = o.local;
   uri_ = o.uri;
-  if (!o.bound.empty()) cached_ = false;
+  if (!o.bound.empty()) {
+    cached_ = false;
+    ++generation_;
+  }
   for (const QString& p : o.bound) {
     auto it = bindings_.find(p);
     it.value().pop_back();

@@ -85,6 +85,8 @@ class XmlScanner {
   // A prefix bound to `uri` where the scanner stands, other than the
   // default namespace.
   std::optional<QString> prefixFor(const QString& uri) const;
+  // Changes whenever a namespace is bound or unbound.
+  unsigned generation() const { return generation_; }
   // Skips to the end token of the element just started.
   void skipElement();
 
@@ -110,6 +112,7 @@ class XmlScanner {
   // The last prefix resolved, while no binding changes.
   mutable QString cachedPrefix_, cachedUri_;
   mutable bool cached_ = false;
+  unsigned generation_ = 0;
   struct Open {
     QStringView qualified, prefix, local;
     QString uri;

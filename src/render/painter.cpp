@@ -4,12 +4,15 @@
 #include <cmath>
 #include <tuple>
 
+#include <QCoreApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRawFont>
 
 #include "picture/layers.h"
 #include "picture/stand_ins.h"
@@ -64,11 +67,36 @@ QString textOf(const StandIn& standIn) {
   return QString::fromUtf8(standIn.text.data(), static_cast<qsizetype>(standIn.text.size()));
 }
 
+// Glyphs read straight from the font, by the font's key: laying out text
+// for each mark cost most of the first paint. Let go with the application,
+// while the fonts' engines can still be freed.
+QHash<QString, QRawFont>* rawFonts = nullptr;
+
+// The outline of a text, its baseline at 0: for one character, the glyph
+// itself.
+QPainterPath outlineOf(std::string_view utf8, const QFont& font = markFont()) {
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  if (!rawFonts) {
+    rawFonts = new QHash<QString, QRawFont>;
+    qAddPostRoutine([] {
+      delete rawFonts;
+      rawFonts = nullptr;
+    });
+  }
+  const QString key = font.key();
+  auto raw = rawFonts->find(key);
+  if (raw == rawFonts->end()) raw = rawFonts->insert(key, QRawFont::fromFont(font));
+  const QList<quint32> glyphs = raw->glyphIndexesForString(text);
+  if (glyphs.size() == 1 && glyphs.front() != 0) return raw->pathForGlyph(glyphs.front());
+  QPainterPath path;
+  path.addText(0, 0, font, text);
+  return path;
+}
+
 // The outline of a text in the mark font, scaled evenly to fit `box` and
 // moved so that its ink starts at the origin.
 QPainterPath glyphIn(std::string_view utf8, QSizeF box) {
-  QPainterPath path;
-  path.addText(0, 0, markFont(), QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+  QPainterPath path = outlineOf(utf8);
   const QRectF ink = path.boundingRect();
   const qreal scale = std::min(box.width() / ink.width(), box.height() / ink.height());
   QTransform t;
@@ -116,7 +144,7 @@ QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
     const qreal u = inside.height() / 14;
     path.addEllipse(QRectF(0, 0, 3.5 * u, 3.5 * u));
   } else {
-    path.addText(0, 0, markFont(), textOf(standIn));
+    path = outlineOf(standIn.text);
   }
   // The overline keeps clear of the cap's ring, so that it reads as a line
   // over the letter and not as a thick border.
@@ -135,10 +163,10 @@ QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
   return path;
 }
 
-void fillMark(QPainter& painter, const QPainterPath& outline, const QColor& colour) {
+void fillMark(QPainter& painter, const QPainterPath& outline, const QColor& colour, qreal thickening) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillPath(outline, colour);
-  painter.strokePath(outline, QPen(colour, kMarkThickening, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.strokePath(outline, QPen(colour, thickening, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
@@ -175,9 +203,11 @@ PicturePainter::PicturePainter(Glyphs glyphs)
     : spionic13_(makeFont(table::kSPIonic, -13)),
       spionic21_(makeFont(table::kSPIonic, -21)),
       sansSerif11_(makeFont(table::kMSSansSerif, -11)) {
-  // Qt falls back silently; only the family it really matched tells.
-  const bool installed =
-      QFontInfo(spionic13_).family().compare(QString::fromLatin1(table::kSPIonic), Qt::CaseInsensitive) == 0;
+  // Qt falls back silently. Whether SPIonic is there the font database
+  // tells without matching a fallback for a font that, missing, is never
+  // drawn; for MS Sans Serif, which is drawn either way, only the family
+  // Qt really matched tells.
+  const bool installed = QFontDatabase::hasFamily(QString::fromLatin1(table::kSPIonic));
   standIns_ = glyphs == Glyphs::standIns || (glyphs == Glyphs::detect && !installed);
   sansSerifStandsIn_ =
       QFontInfo(sansSerif11_).family().compare(QString::fromLatin1(table::kMSSansSerif), Qt::CaseInsensitive) != 0;
@@ -273,7 +303,7 @@ void PicturePainter::drawMark(QPainter& painter, const Laid& laid, const QColor&
   const bool screen = (device == QInternal::Widget || device == QInternal::Pixmap) &&
                       painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
                       painter.worldTransform().type() <= QTransform::TxTranslate;
-  if (!screen) return fillMark(painter, laid.mark, colour);
+  if (!screen) return fillMark(painter, laid.mark, colour, laid.thickening);
   const qreal dpr = painter.device()->devicePixelRatioF();
   if (laid.drawn.isNull() || laid.drawn.devicePixelRatio() != dpr || laid.drawnColour != colour) {
     QPixmap pixmap(laid.room.size() * dpr);
@@ -281,7 +311,7 @@ void PicturePainter::drawMark(QPainter& painter, const Laid& laid, const QColor&
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.translate(-laid.room.topLeft());
-    fillMark(p, laid.mark, colour);
+    fillMark(p, laid.mark, colour, laid.thickening);
     p.end();
     laid.drawn = pixmap;
     laid.drawnColour = colour;
@@ -350,13 +380,22 @@ PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const Stand
   const QString text = textOf(standIn);
   QRect room = capInterior(static_cast<std::size_t>(e.row - kElementTable.data()));
   if (!standIn.mark && standIn.heavy) {
-    // Bold and a size larger, on the letters' baseline, using the cap's inside.
-    const QFont normal = standInFont(-e.row->fontHeight);
-    QFont heavy = standInFont(static_cast<int>(std::lround(-e.row->fontHeight * 1.3)));
-    heavy.setBold(true);
-    Laid laid = layOut(e, heavy, text);
-    laid.topLeft.ry() += QFontMetrics(normal).ascent() - QFontMetrics(heavy).ascent();
-    if (!room.isEmpty()) laid.room = room;
+    // A size larger and thickened, on the letters' baseline, free to use
+    // the cap's inside: an outline of the letters' own font, which needs no
+    // font of its own.
+    constexpr qreal kHeavier = 1.3;
+    const QFont font = standInFont(-e.row->fontHeight);
+    const QFontMetrics metrics(font);
+    const QRect box = toQRect(e.bounds());
+    QPainterPath path = QTransform::fromScale(kHeavier, kHeavier).map(outlineOf(standIn.text, font));
+    const qreal advance = metrics.horizontalAdvance(text) * kHeavier;
+    path.translate(std::round(box.left() + (box.width() - advance) / 2), box.top() + metrics.ascent());
+    Laid laid;
+    laid.font = font;
+    laid.topLeft = box.topLeft();
+    laid.room = room.isEmpty() ? box : room;
+    laid.mark = path;
+    laid.thickening = 1;
     return laid;
   }
   if (!standIn.mark) return layOut(e, standInFont(-e.row->fontHeight), text);
@@ -368,6 +407,7 @@ PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const Stand
   laid.topLeft = room.topLeft();
   laid.room = room;
   laid.mark = path;
+  laid.thickening = kMarkThickening;
   return laid;
 }
 

@@ -70,6 +70,7 @@ class PicturePainter {
     QStaticText text;
     QRect room;
     QPainterPath mark;  // a stand-in mark, drawn as an outline instead of the text
+    qreal thickening = 0;  // the width of the pen that strokes the outline
     mutable QPixmap drawn;  // the mark as last drawn on screen, and in which colour
     mutable QColor drawnColour;
   };

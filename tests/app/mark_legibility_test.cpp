@@ -32,6 +32,7 @@ struct Layer {
   const char* name;
   bool shifted;
   std::vector<std::string_view> markCaps;
+  bool marks = true;  // else signs that are no marks
 };
 
 const Layer kLayers[] = {
@@ -88,7 +89,9 @@ class MarkLegibility : public testing::TestWithParam<int> {
       const int fillSum = fill.red() + fill.green() + fill.blue();
       const Rect& b = cap.bounds();
       Ink ink{std::string(name), markOf(cap.hint), (b.width - 2) * s, (b.height - 2) * s, {}};
-      EXPECT_FALSE(ink.mark.empty()) << name << " gives no mark in the " << layer.name << " layer";
+      if (layer.marks) {
+        EXPECT_FALSE(ink.mark.empty()) << name << " gives no mark in the " << layer.name << " layer";
+      }
       for (int y = 0; y < ink.height; ++y)
         for (int x = 0; x < ink.width; ++x) {
           const QColor c(image.pixel((b.left + 1) * s + x, (b.top + 1) * s + y));
@@ -110,6 +113,21 @@ TEST_P(MarkLegibility, EveryMarkCapHasInkEnoughToRead) {
       EXPECT_GE(box.height(), 3 * s);
       EXPECT_GE(ink.count(), 8 * s * s);
     }
+  }
+}
+
+// Sampi and the punctuation have little ink in the letters' font; drawn
+// so, they were grey specks of a pixel or two.
+TEST_P(MarkLegibility, SampiAndThePunctuationAreMoreThanSpecks) {
+  const int s = scale();
+  const Layer signs{"base", false,
+                    {"ShapeTilde", "ShapeSemicolon", "ShapeApostrophe", "ShapeComma", "ShapePeriod"}, false};
+  for (const Ink& ink : inkOfMarkCaps(signs)) {
+    SCOPED_TRACE(ink.cap);
+    const QRect box = ink.bounds();
+    EXPECT_GE(box.width(), 2 * s);
+    EXPECT_GE(box.height(), 3 * s);
+    EXPECT_GE(ink.count(), 7 * s * s);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <memory>
+
 #include "app/form1.h"
 #include "render/painter.h"
 #include "app/picture_widget.h"
@@ -126,6 +128,21 @@ TEST_F(Painting, StandInsDrawGreekNotLatin) {
   EXPECT_EQ(font.copy(tab.left, tab.top, tab.width, tab.height),
             standIns.copy(tab.left, tab.top, tab.width, tab.height))
       << "MS Sans Serif labels stay as they are";
+}
+
+// The picture widget draws from the window's keyboard, so the keyboard
+// must outlive it: a widget that went with the window's children would
+// outlive the members (AddressSanitizer tells).
+TEST_F(Painting, ThePictureWidgetGoesBeforeTheKeyboardItDraws) {
+  auto form = std::make_unique<TForm1>();
+  SetSymbolLayer(form->keyboard().picture, true);  // boxes marked, not yet repainted
+  const Picture* drawn = &form->keyboard().picture;
+  std::size_t marked = 0;
+  QObject::connect(form->pictureWidget(), &QObject::destroyed, [&] {
+    for (const Rect& r : drawn->dirty()) marked += static_cast<std::size_t>(r.width > 0);
+  });
+  form.reset();
+  EXPECT_GT(marked, 0u);
 }
 
 // Off the screen a mark is drawn at the resolution of what it is drawn
