@@ -18,10 +18,10 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include "font/font_map.h"
+#include "io/output_file.h"
 #include "picture/descriptions.h"
 #include "picture/picture.h"
 #include "render/painter.h"
@@ -409,18 +409,6 @@ void paintPage(QPainter& painter, const Options& options) {
 
 namespace {
 
-// stand-in until io::writeOutputFile
-QString writeOutputFile(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("%1: %2").arg(path, file.errorString());
-  if (file.write(bytes) != bytes.size() || !file.commit()) {
-    const QString error = file.errorString();
-    file.cancelWriting();
-    return QStringLiteral("%1: %2").arg(path, error);
-  }
-  return {};
-}
-
 // QSvgGenerator names the painter's font on every group, though no text is
 // left to use it; a reader would look the family up for nothing.
 QByteArray withoutFontAttributes(const QByteArray& svg) {
@@ -430,12 +418,12 @@ QByteArray withoutFontAttributes(const QByteArray& svg) {
 
 }  // namespace
 
-QString writeChart(const QString& path, const Options& options) {
+QString drawChart(const QString& path, const Options& options, QByteArray& bytes) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix != u"pdf" && suffix != u"svg" && suffix != u"png")
     return QStringLiteral("%1: the chart is written as .pdf, .svg or .png; name the file so").arg(path);
   const Layout l = layoutFor(options.paper);
-  QByteArray bytes;
+  bytes.clear();
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   bool ok = true;
@@ -479,7 +467,13 @@ QString writeChart(const QString& path, const Options& options) {
     ok = image.save(&buffer, "PNG");
   }
   if (!ok || bytes.isEmpty()) return QStringLiteral("%1: the page could not be drawn").arg(path);
-  return writeOutputFile(path, bytes);
+  return {};
+}
+
+QString writeChart(const QString& path, const Options& options) {
+  QByteArray bytes;
+  if (QString error = drawChart(path, options, bytes); !error.isEmpty()) return error;
+  return io::writeOutputFile(path, bytes);
 }
 
 }  // namespace dovetta::chart

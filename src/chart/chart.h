@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include <QByteArray>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -53,9 +54,12 @@ Layout layoutFor(Paper paper);
 // The whole page.
 void paintPage(QPainter& painter, const Options& options);
 
-// Writes the page to OUT.pdf, OUT.svg or OUT.png, by its extension. The
-// page is made in memory first; on failure nothing is left behind.
-// Returns an error line, or nothing on success.
+// Draws the page as PDF, SVG or PNG, by the extension of `path`, into
+// `bytes`. Returns an error line, or nothing on success.
+QString drawChart(const QString& path, const Options& options, QByteArray& bytes);
+
+// Draws the page and writes it to `path` as every output of the program is
+// written (io/output_file.h): on failure a file there keeps its old bytes.
 QString writeChart(const QString& path, const Options& options);
 
 }  // namespace dovetta::chart

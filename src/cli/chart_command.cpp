@@ -2,10 +2,7 @@
 #include <cstdio>
 
 #include <QCommandLineParser>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include "chart/chart.h"
 #include "cli/commands.h"
@@ -67,25 +64,15 @@ int chartCommand(int argc, char* argv[]) {
   options.dpi = parser.value(dpiOption).toInt(&number);
   if (!number || options.dpi < 30 || options.dpi > 1200) return usageError(QStringLiteral("--dpi is a number from 30 to 1200"));
 
-  // Drawn into a private folder first, then written out as any output is:
-  // into a FIFO or device as it stands, over a file only when whole.
+  // Drawn in memory, then written out as any output is: into a FIFO or
+  // device as it stands, over a file only when whole.
   const QString out = parser.positionalArguments().front();
-  QTemporaryDir scratch;
-  if (!scratch.isValid()) {
-    say(errorLine(QDir::tempPath(), scratch.errorString()));
-    return 1;
-  }
-  const QString drawn = scratch.filePath(QFileInfo(out).fileName());
-  if (const QString error = chart::writeChart(drawn, options); !error.isEmpty()) {
+  QByteArray page;
+  if (const QString error = chart::drawChart(out, options, page); !error.isEmpty()) {
     say(QStringLiteral("dovetta-cli chart: %1").arg(error));
     return 1;
   }
-  QFile page(drawn);
-  if (!page.open(QIODevice::ReadOnly)) {
-    say(errorLine(drawn, page.errorString()));
-    return 1;
-  }
-  if (const QString error = io::writeOutputFile(out, page.readAll()); !error.isEmpty()) {
+  if (const QString error = io::writeOutputFile(out, page); !error.isEmpty()) {
     say(QStringLiteral("dovetta-cli: ") + error);
     return 1;
   }

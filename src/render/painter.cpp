@@ -111,7 +111,7 @@ QPainterPath glyphIn(std::string_view utf8, QSizeF box) {
 QPainterPath breathingPath(const StandIn& standIn, QSizeF room) {
   const qreal u = room.height() / 14;
   if (standIn.accent.empty()) return glyphIn(standIn.breathing, QSizeF(8 * u, 13 * u));
-  QPainterPath breathing = glyphIn(standIn.breathing, QSizeF(6 * u, 12 * u));
+  QPainterPath breathing = glyphIn(standIn.breathing, QSizeF(6.5 * u, 13 * u));
   const bool circumflex = standIn.accent == "\u1FC0";
   QPainterPath accent =
       glyphIn(standIn.accent, circumflex ? QSizeF(7 * u, 6 * u) : QSizeF(6 * u, 10 * u));
