@@ -300,9 +300,21 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
 
 struct Job {
   QString input;
-  QString target;
+  QString underOutputDir;  // where it goes under --output-dir, by the input's name
   DocumentKind kind;
 };
+
+// Where a job's output goes: beside its input, or under --output-dir by its
+// name, a document with the extension of its kind. Worked out by each job,
+// as it reads the document.
+QString targetOf(const Job& job) {
+  if (job.underOutputDir.isEmpty()) return besidePath(job.input, job.kind);
+  if (job.kind == DocumentKind::text) return job.underOutputDir;
+  const QFileInfo t(job.underOutputDir);
+  const QString extension = convert::convertedDocumentExtension(job.input);
+  if (extension.isEmpty() || t.suffix().compare(extension, Qt::CaseInsensitive) == 0) return job.underOutputDir;
+  return t.suffix().isEmpty() ? job.underOutputDir + u'.' + extension : t.dir().filePath(t.completeBaseName() + u'.' + extension);
+}
 
 // A file that looks like text: no NUL in its first block, unless it is
 // UTF-16 by its mark.
@@ -360,15 +372,7 @@ Walk walk(const QStringList& roots, const QString& outputDir) {
         ++w.skipped;
         continue;
       }
-      QString target = outputDir.isEmpty() ? besidePath(f, kind) : QDir(outputDir).filePath(base.relativeFilePath(info.absoluteFilePath()));
-      // Under OUT a document keeps its name, with the extension of its kind.
-      if (!outputDir.isEmpty() && kind != DocumentKind::text) {
-        const QFileInfo t(target);
-        const QString extension = convert::convertedDocumentExtension(f);
-        if (!extension.isEmpty() && t.suffix().compare(extension, Qt::CaseInsensitive) != 0)
-          target = t.suffix().isEmpty() ? target + u'.' + extension : t.dir().filePath(t.completeBaseName() + u'.' + extension);
-      }
-      w.jobs.push_back({f, target, kind});
+      w.jobs.push_back({f, outputDir.isEmpty() ? QString() : QDir(outputDir).filePath(base.relativeFilePath(info.absoluteFilePath())), kind});
     }
   }
   return w;
@@ -419,18 +423,19 @@ int convertFolders(const QStringList& roots, const QString& outputDir, int jobCo
       }
       FileReport report(job.input, false);
       FileResult r;
-      const QString folder = QFileInfo(job.target).path();
+      const QString target = targetOf(job);
+      const QString folder = QFileInfo(target).path();
       if (!QDir().mkpath(folder)) {
         report.error(QStringLiteral("cannot make the folder %1").arg(folder));
         r.result = Result::failed;
       } else if (job.kind != DocumentKind::text) {
-        r = convertOneDocument(job.input, job.kind, job.target, inputs, settings, report, true);
-      } else if (const QString no = refusal(job.target, inputs, settings); !no.isEmpty()) {
+        r = convertOneDocument(job.input, job.kind, target, inputs, settings, report, true);
+      } else if (const QString no = refusal(target, inputs, settings); !no.isEmpty()) {
         report.line(no);
-        r.result = inputs.contains(io::regularFileId(job.target)) ? Result::failed : Result::skipped;
+        r.result = inputs.contains(io::regularFileId(target)) ? Result::failed : Result::skipped;
       } else {
         io::OutputFile out;
-        QString outputError = out.open(job.target);
+        QString outputError = out.open(target);
         if (outputError.isEmpty()) r = convertOneText(job.input, out, report, outputError);
         if (!outputError.isEmpty()) {
           report.line(QStringLiteral("dovetta-cli: ") + outputError);

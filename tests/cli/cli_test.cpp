@@ -363,6 +363,9 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_TRUE(documentXml(d + "/essay-unicode.docx").contains("λόγος"));
                  EXPECT_EQ(modeOf(d + "/essay-unicode.docx") & 0777, 0644u) << "it kept its mode";
                }},
+        Output{"document_into_a_name_of_another_kind", nothing, {"essay.docx", "-o", "essay.odt"}, 1,
+               "dovetta-cli: essay.odt: a converted docx document must end in .docx",
+               [](const QString& d) { EXPECT_FALSE(QFile::exists(d + "/essay.odt")); }},
         Output{"document_without_spionic", [](const QString& d) { writeDocx(d + "/latin.docx", "plain", "Arial"); },
                {"latin.docx"}, 0, "latin.docx: no SPIonic text in it; nothing written",
                [](const QString& d) { EXPECT_FALSE(QFile::exists(d + "/latin-unicode.docx")); }},
