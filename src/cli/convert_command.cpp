@@ -72,6 +72,8 @@ class FileReport {
   }
   const QString& where() const { return where_; }
   const QStringList& lines() const { return lines_; }
+  // Forgets the lines held back: of a file that turned out to need nothing.
+  void clear() { lines_.clear(); }
 
  private:
   QString where_;
@@ -91,15 +93,19 @@ struct FileResult {
 
 // By content, as the documents layer tells it. A FIFO or device is read
 // once, as text, and a look at its head would take its first bytes: there
-// only a document's name makes it a document, which is then refused.
+// only a document's name makes it a document, which is then refused. A
+// file named as a document whose content is no document is damaged, not
+// text: the documents layer says so, rather than its bytes being converted
+// as text with success.
 DocumentKind kindOf(const QString& path) {
   if (path == u"-") return DocumentKind::text;
+  static const QStringList kDocumentSuffixes = {"docx", "docm", "dotx", "dotm", "odt", "ott", "fodt", "doc", "rtf", "wpd", "wps", "sxw"};
+  const bool namedAsDocument = kDocumentSuffixes.contains(QFileInfo(path).suffix().toLower());
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
-    static const QStringList kDocumentSuffixes = {"docx", "docm", "dotx", "dotm", "odt", "ott", "fodt", "doc", "rtf", "wpd", "wps", "sxw"};
-    return kDocumentSuffixes.contains(QFileInfo(path).suffix().toLower()) ? DocumentKind::docx : DocumentKind::text;
-  }
-  return convert::documentKind(path);
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
+    return namedAsDocument ? DocumentKind::docx : DocumentKind::text;
+  const DocumentKind kind = convert::documentKind(path);
+  return kind == DocumentKind::text && namedAsDocument ? DocumentKind::docx : kind;
 }
 
 struct Inputs {
@@ -446,7 +452,13 @@ int convertFolders(const QStringList& roots, const QString& outputDir, int jobCo
             r.result = Result::failed;
           }
         }
-        // Unchanged text held no SPIonic: nothing is written for it.
+        // Unchanged text held no SPIonic, such as a file already in Unicode:
+        // nothing is written for it, and what the converter found odd in it
+        // (every Greek letter has no glyph in the font) is no news.
+        if (r.result == Result::skipped) {
+          report.clear();
+          r.warnings = 0;
+        }
       }
       const std::lock_guard<std::mutex> hold(lock);
       progress.clear();
@@ -506,11 +518,7 @@ int convertCommand(int argc, char* argv[]) {
                                QStringLiteral("[FILE...]"));
   const QStringList arguments = commandArguments();
   if (const int exit = parseOrExit(parser, arguments); exit >= 0) return exit;
-  const auto usageError = [&](const QString& what) {
-    say(QStringLiteral("dovetta-cli convert: %1").arg(what));
-    std::fputs(parser.helpText().toLocal8Bit().constData(), stderr);
-    return 2;
-  };
+  const auto usageError = [&](const QString& what) { return cli::usageError(parser, arguments, what); };
 
   const Settings settings{parser.value(fontOption), parser.isSet(forceOption)};
   const QStringList files = parser.positionalArguments();

@@ -479,6 +479,7 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   put(in + QStringLiteral("/john.txt"), kJohn);
   put(in + QStringLiteral("/a/loose.txt"), "1 a\n");
   put(in + QStringLiteral("/a/b/blank.txt"), "  \n");  // nothing to convert
+  put(in + QStringLiteral("/a/b/greek.txt"), "λόγος ἀληθής\n");  // already Unicode: skipped without a word
   put(in + QStringLiteral("/a/b/image.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
   writeDocx(in + QStringLiteral("/a/essay.docx"), "lo/goj");
   writeDocx(in + QStringLiteral("/a/b/latin.docx"), "plain", "Arial");
@@ -488,7 +489,8 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   const auto run = [&](const char* jobs, const char* out) {
     const Ran r = cli({"convert", "-r", "--jobs", jobs, "--output-dir", out, "in"}, dir.path());
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.endsWith(QStringLiteral("dovetta-cli: 24 files converted, 3 skipped, 1 with warnings, 0 failed\n"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith(QStringLiteral("dovetta-cli: 24 files converted, 4 skipped, 1 with warnings, 0 failed\n"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("greek.txt"))) << r.err.toStdString();
     return tree(dir.filePath(QString::fromLatin1(out)));
   };
   const auto one = run("1", "one");
@@ -512,7 +514,7 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   const Ran second = cli({"convert", "-r", "in"}, dir.path());
   EXPECT_EQ(second.exit, 0) << second.err.toStdString();
   EXPECT_TRUE(second.err.contains("john-unicode.txt: exists; --force writes over it")) << second.err.toStdString();
-  EXPECT_TRUE(second.err.endsWith("dovetta-cli: 0 files converted, 27 skipped, 0 with warnings, 0 failed\n")) << second.err.toStdString();
+  EXPECT_TRUE(second.err.endsWith("dovetta-cli: 0 files converted, 28 skipped, 0 with warnings, 0 failed\n")) << second.err.toStdString();
   EXPECT_EQ(tree(in), before);
 }
 
