@@ -405,7 +405,7 @@ TEST(Cli, StandardOutputIntoAFullDevice) {
   put(dir.filePath(QStringLiteral("john.txt")), kJohn);
   const Ran r = cli({QStringLiteral("convert"), QStringLiteral("john.txt")}, dir.path(), {}, QStringLiteral("/dev/full"));
   EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.err, QStringLiteral("dovetta-cli: -: No space left on device\n"));
+  EXPECT_EQ(r.err, QStringLiteral("dovetta-cli: standard output: No space left on device\n"));
 }
 
 // ---- A full disk ------------------------------------------------------------
