@@ -47,6 +47,7 @@ QString shown(const QString& path) { return path == u"-" ? QStringLiteral("<stdi
 struct Settings {
   QString font;
   bool force = false;
+  QString to;  // what an older format becomes: "docx", or "odt"
 };
 
 // What one file's conversion says, gathered so that files converted side by
@@ -132,8 +133,8 @@ QString refusal(const QString& target, const Inputs& inputs, const Settings& set
 
 // NAME-unicode.EXT beside the input: for a document with the extension of
 // its kind, for text with its own, or none.
-QString besidePath(const QString& path, DocumentKind kind) {
-  if (kind != DocumentKind::text) return convert::convertedDocumentPath(path);
+QString besidePath(const QString& path, DocumentKind kind, const QString& to) {
+  if (kind != DocumentKind::text) return convert::convertedDocumentPath(path, to);
   const QFileInfo info(path);
   if (!info.suffix().isEmpty()) return info.dir().filePath(info.completeBaseName() + QStringLiteral("-unicode.") + info.suffix());
   return path + QStringLiteral("-unicode");
@@ -170,7 +171,7 @@ FileResult convertOneDocument(const QString& in, DocumentKind kind, const QStrin
 
   convert::DocumentOutcome o;
   if (kind == DocumentKind::olderFormat) {
-    o = convert::convertOlderDocument(in, settings.font);
+    o = convert::convertOlderDocument(in, settings.font, settings.to);
   } else {
     QFile file(in);
     if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
@@ -254,7 +255,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
           break;
         }
         if (id) documentsDone.push_back(*id);
-        const FileResult r = convertOneDocument(f, kind, output.isEmpty() ? besidePath(f, kind) : output, inputs, settings, report);
+        const FileResult r = convertOneDocument(f, kind, output.isEmpty() ? besidePath(f, kind, settings.to) : output, inputs, settings, report);
         warnings += r.warnings + (r.result == Result::skipped ? 1 : 0);
         failed = failed || r.result == Result::failed;
         break;
@@ -313,11 +314,11 @@ struct Job {
 // Where a job's output goes: beside its input, or under --output-dir by its
 // name, a document with the extension of its kind. Worked out by each job,
 // as it reads the document.
-QString targetOf(const Job& job) {
-  if (job.underOutputDir.isEmpty()) return besidePath(job.input, job.kind);
+QString targetOf(const Job& job, const QString& to) {
+  if (job.underOutputDir.isEmpty()) return besidePath(job.input, job.kind, to);
   if (job.kind == DocumentKind::text) return job.underOutputDir;
   const QFileInfo t(job.underOutputDir);
-  const QString extension = convert::convertedDocumentExtension(job.input);
+  const QString extension = convert::convertedDocumentExtension(job.input, to);
   if (extension.isEmpty() || t.suffix().compare(extension, Qt::CaseInsensitive) == 0) return job.underOutputDir;
   return t.suffix().isEmpty() ? job.underOutputDir + u'.' + extension : t.dir().filePath(t.completeBaseName() + u'.' + extension);
 }
@@ -334,12 +335,12 @@ bool looksLikeText(const QString& path) {
 // The earlier output of a file beside it: NAME-unicode.EXT where NAME.EXT
 // is there too. Such files are targets, never inputs, so that a second run
 // does not make NAME-unicode-unicode.EXT.
-bool isEarlierOutput(const QFileInfo& file) {
+bool isEarlierOutput(const QFileInfo& file, const QString& to) {
   const QString base = file.completeBaseName();
   if (!base.endsWith(QStringLiteral("-unicode"))) return false;
   const QString stem = base.chopped(8);
   for (const QFileInfo& source : file.dir().entryInfoList({stem, stem + QStringLiteral(".*")}, QDir::Files))
-    if (source.fileName() != file.fileName() && besidePath(source.filePath(), kindOf(source.filePath())) == file.filePath()) return true;
+    if (source.fileName() != file.fileName() && besidePath(source.filePath(), kindOf(source.filePath()), to) == file.filePath()) return true;
   return false;
 }
 
@@ -349,7 +350,7 @@ struct Walk {
   QStringList errors;
 };
 
-Walk walk(const QStringList& roots, const QString& outputDir) {
+Walk walk(const QStringList& roots, const QString& outputDir, const QString& to) {
   Walk w;
   const bool office = convert::libreOffice().has_value();
   const QString outAbsolute = outputDir.isEmpty() ? QString() : QFileInfo(outputDir).absoluteFilePath() + u'/';
@@ -371,7 +372,7 @@ Walk walk(const QStringList& roots, const QString& outputDir) {
     for (const QString& f : files) {
       const QFileInfo info(f);
       if (!outAbsolute.isEmpty() && info.absoluteFilePath().startsWith(outAbsolute)) continue;
-      if (isEarlierOutput(info)) continue;
+      if (isEarlierOutput(info, to)) continue;
       const DocumentKind kind = kindOf(f);
       // Older formats go through LibreOffice, where it is there.
       if ((kind == DocumentKind::olderFormat && !office) || (kind == DocumentKind::text && !looksLikeText(f))) {
@@ -408,7 +409,7 @@ class Progress {
 };
 
 int convertFolders(const QStringList& roots, const QString& outputDir, int jobCount, bool strict, const Settings& settings) {
-  Walk w = walk(roots, outputDir);
+  Walk w = walk(roots, outputDir, settings.to);
   for (const QString& e : std::as_const(w.errors)) say(e);
   Inputs inputs;
   for (const Job& j : w.jobs)
@@ -429,7 +430,7 @@ int convertFolders(const QStringList& roots, const QString& outputDir, int jobCo
       }
       FileReport report(job.input, false);
       FileResult r;
-      const QString target = targetOf(job);
+      const QString target = targetOf(job, settings.to);
       const QString folder = QFileInfo(target).path();
       if (!QDir().mkpath(folder)) {
         report.error(QStringLiteral("cannot make the folder %1").arg(folder));
@@ -513,14 +514,18 @@ int convertCommand(int argc, char* argv[]) {
   const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")},
                                       QStringLiteral("With -r: how many files to convert at once (default: the number of cores)."),
                                       QStringLiteral("N"));
-  parser.addOptions({fontOption, strictOption, outOption, forceOption, recursiveOption, outputDirOption, jobsOption});
+  const QCommandLineOption toOption(QStringLiteral("to"),
+                                    QStringLiteral("What older formats (.doc, .rtf ...) become through LibreOffice: docx (the default) or odt."),
+                                    QStringLiteral("KIND"), QStringLiteral("docx"));
+  parser.addOptions({fontOption, strictOption, outOption, forceOption, toOption, recursiveOption, outputDirOption, jobsOption});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files or documents; none, or -, for standard input. With -r, folders."),
                                QStringLiteral("[FILE...]"));
   const QStringList arguments = commandArguments();
   if (const int exit = parseOrExit(parser, arguments); exit >= 0) return exit;
   const auto usageError = [&](const QString& what) { return cli::usageError(parser, arguments, what); };
 
-  const Settings settings{parser.value(fontOption), parser.isSet(forceOption)};
+  const Settings settings{parser.value(fontOption), parser.isSet(forceOption), parser.value(toOption).toLower()};
+  if (settings.to != u"docx" && settings.to != u"odt") return usageError(QStringLiteral("--to is docx or odt, not %1").arg(parser.value(toOption)));
   const QStringList files = parser.positionalArguments();
   const bool strict = parser.isSet(strictOption);
   if (parser.isSet(recursiveOption)) {
