@@ -45,11 +45,7 @@ int chartCommand(int argc, char* argv[]) {
   parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("OUT.pdf, OUT.svg or OUT.png."));
   const QStringList arguments = commandArguments();
   if (const int exit = parseOrExit(parser, arguments); exit >= 0) return exit;
-  const auto usageError = [&](const QString& what) {
-    say(QStringLiteral("dovetta-cli chart: %1").arg(what));
-    std::fputs(parser.helpText().toLocal8Bit().constData(), stderr);
-    return 2;
-  };
+  const auto usageError = [&](const QString& what) { return cli::usageError(parser, arguments, what); };
   if (parser.positionalArguments().size() != 1) return usageError(QStringLiteral("give one file to write, such as chart.pdf"));
   chart::Options options;
   options.paper = chart::defaultPaper();

@@ -23,6 +23,10 @@ QStringList commandArguments();
 // the usage on standard error and returns 2; otherwise returns -1.
 int parseOrExit(QCommandLineParser& parser, const QStringList& arguments);
 
+// A usage error found after parsing: the line "dovetta-cli COMMAND: what",
+// then the usage, on standard error. Returns 2, the exit status.
+int usageError(const QCommandLineParser& parser, const QStringList& arguments, const QString& what);
+
 // Each takes its own application object: `convert` a QCoreApplication,
 // `chart` a QGuiApplication, which only it needs.
 int convertCommand(int argc, char* argv[]);

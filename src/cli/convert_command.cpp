@@ -47,6 +47,7 @@ QString shown(const QString& path) { return path == u"-" ? QStringLiteral("<stdi
 struct Settings {
   QString font;
   bool force = false;
+  QString to;  // what an older format becomes: "docx", or "odt"
 };
 
 // What one file's conversion says, gathered so that files converted side by
@@ -72,6 +73,8 @@ class FileReport {
   }
   const QString& where() const { return where_; }
   const QStringList& lines() const { return lines_; }
+  // Forgets the lines held back: of a file that turned out to need nothing.
+  void clear() { lines_.clear(); }
 
  private:
   QString where_;
@@ -91,15 +94,19 @@ struct FileResult {
 
 // By content, as the documents layer tells it. A FIFO or device is read
 // once, as text, and a look at its head would take its first bytes: there
-// only a document's name makes it a document, which is then refused.
+// only a document's name makes it a document, which is then refused. A
+// file named as a document whose content is no document is damaged, not
+// text: the documents layer says so, rather than its bytes being converted
+// as text with success.
 DocumentKind kindOf(const QString& path) {
   if (path == u"-") return DocumentKind::text;
+  static const QStringList kDocumentSuffixes = {"docx", "docm", "dotx", "dotm", "odt", "ott", "fodt", "doc", "rtf", "wpd", "wps", "sxw"};
+  const bool namedAsDocument = kDocumentSuffixes.contains(QFileInfo(path).suffix().toLower());
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
-    static const QStringList kDocumentSuffixes = {"docx", "docm", "dotx", "dotm", "odt", "ott", "fodt", "doc", "rtf", "wpd", "wps", "sxw"};
-    return kDocumentSuffixes.contains(QFileInfo(path).suffix().toLower()) ? DocumentKind::docx : DocumentKind::text;
-  }
-  return convert::documentKind(path);
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
+    return namedAsDocument ? DocumentKind::docx : DocumentKind::text;
+  const DocumentKind kind = convert::documentKind(path);
+  return kind == DocumentKind::text && namedAsDocument ? DocumentKind::docx : kind;
 }
 
 struct Inputs {
@@ -126,8 +133,8 @@ QString refusal(const QString& target, const Inputs& inputs, const Settings& set
 
 // NAME-unicode.EXT beside the input: for a document with the extension of
 // its kind, for text with its own, or none.
-QString besidePath(const QString& path, DocumentKind kind) {
-  if (kind != DocumentKind::text) return convert::convertedDocumentPath(path);
+QString besidePath(const QString& path, DocumentKind kind, const QString& to) {
+  if (kind != DocumentKind::text) return convert::convertedDocumentPath(path, to);
   const QFileInfo info(path);
   if (!info.suffix().isEmpty()) return info.dir().filePath(info.completeBaseName() + QStringLiteral("-unicode.") + info.suffix());
   return path + QStringLiteral("-unicode");
@@ -164,7 +171,7 @@ FileResult convertOneDocument(const QString& in, DocumentKind kind, const QStrin
 
   convert::DocumentOutcome o;
   if (kind == DocumentKind::olderFormat) {
-    o = convert::convertOlderDocument(in, settings.font);
+    o = convert::convertOlderDocument(in, settings.font, settings.to);
   } else {
     QFile file(in);
     if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
@@ -248,7 +255,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
           break;
         }
         if (id) documentsDone.push_back(*id);
-        const FileResult r = convertOneDocument(f, kind, output.isEmpty() ? besidePath(f, kind) : output, inputs, settings, report);
+        const FileResult r = convertOneDocument(f, kind, output.isEmpty() ? besidePath(f, kind, settings.to) : output, inputs, settings, report);
         warnings += r.warnings + (r.result == Result::skipped ? 1 : 0);
         failed = failed || r.result == Result::failed;
         break;
@@ -300,9 +307,21 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
 
 struct Job {
   QString input;
-  QString target;
+  QString underOutputDir;  // where it goes under --output-dir, by the input's name
   DocumentKind kind;
 };
+
+// Where a job's output goes: beside its input, or under --output-dir by its
+// name, a document with the extension of its kind. Worked out by each job,
+// as it reads the document.
+QString targetOf(const Job& job, const QString& to) {
+  if (job.underOutputDir.isEmpty()) return besidePath(job.input, job.kind, to);
+  if (job.kind == DocumentKind::text) return job.underOutputDir;
+  const QFileInfo t(job.underOutputDir);
+  const QString extension = convert::convertedDocumentExtension(job.input, to);
+  if (extension.isEmpty() || t.suffix().compare(extension, Qt::CaseInsensitive) == 0) return job.underOutputDir;
+  return t.suffix().isEmpty() ? job.underOutputDir + u'.' + extension : t.dir().filePath(t.completeBaseName() + u'.' + extension);
+}
 
 // A file that looks like text: no NUL in its first block, unless it is
 // UTF-16 by its mark.
@@ -316,12 +335,12 @@ bool looksLikeText(const QString& path) {
 // The earlier output of a file beside it: NAME-unicode.EXT where NAME.EXT
 // is there too. Such files are targets, never inputs, so that a second run
 // does not make NAME-unicode-unicode.EXT.
-bool isEarlierOutput(const QFileInfo& file) {
+bool isEarlierOutput(const QFileInfo& file, const QString& to) {
   const QString base = file.completeBaseName();
   if (!base.endsWith(QStringLiteral("-unicode"))) return false;
   const QString stem = base.chopped(8);
   for (const QFileInfo& source : file.dir().entryInfoList({stem, stem + QStringLiteral(".*")}, QDir::Files))
-    if (source.fileName() != file.fileName() && besidePath(source.filePath(), kindOf(source.filePath())) == file.filePath()) return true;
+    if (source.fileName() != file.fileName() && besidePath(source.filePath(), kindOf(source.filePath()), to) == file.filePath()) return true;
   return false;
 }
 
@@ -331,7 +350,7 @@ struct Walk {
   QStringList errors;
 };
 
-Walk walk(const QStringList& roots, const QString& outputDir) {
+Walk walk(const QStringList& roots, const QString& outputDir, const QString& to) {
   Walk w;
   const bool office = convert::libreOffice().has_value();
   const QString outAbsolute = outputDir.isEmpty() ? QString() : QFileInfo(outputDir).absoluteFilePath() + u'/';
@@ -353,22 +372,14 @@ Walk walk(const QStringList& roots, const QString& outputDir) {
     for (const QString& f : files) {
       const QFileInfo info(f);
       if (!outAbsolute.isEmpty() && info.absoluteFilePath().startsWith(outAbsolute)) continue;
-      if (isEarlierOutput(info)) continue;
+      if (isEarlierOutput(info, to)) continue;
       const DocumentKind kind = kindOf(f);
       // Older formats go through LibreOffice, where it is there.
       if ((kind == DocumentKind::olderFormat && !office) || (kind == DocumentKind::text && !looksLikeText(f))) {
         ++w.skipped;
         continue;
       }
-      QString target = outputDir.isEmpty() ? besidePath(f, kind) : QDir(outputDir).filePath(base.relativeFilePath(info.absoluteFilePath()));
-      // Under OUT a document keeps its name, with the extension of its kind.
-      if (!outputDir.isEmpty() && kind != DocumentKind::text) {
-        const QFileInfo t(target);
-        const QString extension = convert::convertedDocumentExtension(f);
-        if (!extension.isEmpty() && t.suffix().compare(extension, Qt::CaseInsensitive) != 0)
-          target = t.suffix().isEmpty() ? target + u'.' + extension : t.dir().filePath(t.completeBaseName() + u'.' + extension);
-      }
-      w.jobs.push_back({f, target, kind});
+      w.jobs.push_back({f, outputDir.isEmpty() ? QString() : QDir(outputDir).filePath(base.relativeFilePath(info.absoluteFilePath())), kind});
     }
   }
   return w;
@@ -398,7 +409,7 @@ class Progress {
 };
 
 int convertFolders(const QStringList& roots, const QString& outputDir, int jobCount, bool strict, const Settings& settings) {
-  Walk w = walk(roots, outputDir);
+  Walk w = walk(roots, outputDir, settings.to);
   for (const QString& e : std::as_const(w.errors)) say(e);
   Inputs inputs;
   for (const Job& j : w.jobs)
@@ -419,18 +430,19 @@ int convertFolders(const QStringList& roots, const QString& outputDir, int jobCo
       }
       FileReport report(job.input, false);
       FileResult r;
-      const QString folder = QFileInfo(job.target).path();
+      const QString target = targetOf(job, settings.to);
+      const QString folder = QFileInfo(target).path();
       if (!QDir().mkpath(folder)) {
         report.error(QStringLiteral("cannot make the folder %1").arg(folder));
         r.result = Result::failed;
       } else if (job.kind != DocumentKind::text) {
-        r = convertOneDocument(job.input, job.kind, job.target, inputs, settings, report, true);
-      } else if (const QString no = refusal(job.target, inputs, settings); !no.isEmpty()) {
+        r = convertOneDocument(job.input, job.kind, target, inputs, settings, report, true);
+      } else if (const QString no = refusal(target, inputs, settings); !no.isEmpty()) {
         report.line(no);
-        r.result = inputs.contains(io::regularFileId(job.target)) ? Result::failed : Result::skipped;
+        r.result = inputs.contains(io::regularFileId(target)) ? Result::failed : Result::skipped;
       } else {
         io::OutputFile out;
-        QString outputError = out.open(job.target);
+        QString outputError = out.open(target);
         if (outputError.isEmpty()) r = convertOneText(job.input, out, report, outputError);
         if (!outputError.isEmpty()) {
           report.line(QStringLiteral("dovetta-cli: ") + outputError);
@@ -441,7 +453,13 @@ int convertFolders(const QStringList& roots, const QString& outputDir, int jobCo
             r.result = Result::failed;
           }
         }
-        // Unchanged text held no SPIonic: nothing is written for it.
+        // Unchanged text held no SPIonic, such as a file already in Unicode:
+        // nothing is written for it, and what the converter found odd in it
+        // (every Greek letter has no glyph in the font) is no news.
+        if (r.result == Result::skipped) {
+          report.clear();
+          r.warnings = 0;
+        }
       }
       const std::lock_guard<std::mutex> hold(lock);
       progress.clear();
@@ -496,18 +514,18 @@ int convertCommand(int argc, char* argv[]) {
   const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")},
                                       QStringLiteral("With -r: how many files to convert at once (default: the number of cores)."),
                                       QStringLiteral("N"));
-  parser.addOptions({fontOption, strictOption, outOption, forceOption, recursiveOption, outputDirOption, jobsOption});
+  const QCommandLineOption toOption(QStringLiteral("to"),
+                                    QStringLiteral("What older formats (.doc, .rtf ...) become through LibreOffice: docx (the default) or odt."),
+                                    QStringLiteral("KIND"), QStringLiteral("docx"));
+  parser.addOptions({fontOption, strictOption, outOption, forceOption, toOption, recursiveOption, outputDirOption, jobsOption});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files or documents; none, or -, for standard input. With -r, folders."),
                                QStringLiteral("[FILE...]"));
   const QStringList arguments = commandArguments();
   if (const int exit = parseOrExit(parser, arguments); exit >= 0) return exit;
-  const auto usageError = [&](const QString& what) {
-    say(QStringLiteral("dovetta-cli convert: %1").arg(what));
-    std::fputs(parser.helpText().toLocal8Bit().constData(), stderr);
-    return 2;
-  };
+  const auto usageError = [&](const QString& what) { return cli::usageError(parser, arguments, what); };
 
-  const Settings settings{parser.value(fontOption), parser.isSet(forceOption)};
+  const Settings settings{parser.value(fontOption), parser.isSet(forceOption), parser.value(toOption).toLower()};
+  if (settings.to != u"docx" && settings.to != u"odt") return usageError(QStringLiteral("--to is docx or odt, not %1").arg(parser.value(toOption)));
   const QStringList files = parser.positionalArguments();
   const bool strict = parser.isSet(strictOption);
   if (parser.isSet(recursiveOption)) {

@@ -31,13 +31,24 @@ QStringList commandArguments() {
   return arguments;
 }
 
+// Qt's help names the program by its path; ours by the command.
+QString helpText(const QCommandLineParser& parser, const QStringList& arguments) {
+  QString text = parser.helpText();
+  const QString program = QCoreApplication::arguments().constFirst();
+  if (const qsizetype at = text.indexOf(program); at >= 0) text.replace(at, program.size(), arguments.front());
+  return text;
+}
+
+int usageError(const QCommandLineParser& parser, const QStringList& arguments, const QString& what) {
+  say(QStringLiteral("%1: %2").arg(arguments.front(), what));
+  std::fputs(helpText(parser, arguments).toLocal8Bit().constData(), stderr);
+  return 2;
+}
+
 int parseOrExit(QCommandLineParser& parser, const QStringList& arguments) {
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
   parser.addOption(help);
-  // Qt's help names the program by its path; ours by the command.
-  QString helpText = parser.helpText();
-  const QString program = QCoreApplication::arguments().constFirst();
-  if (const qsizetype at = helpText.indexOf(program); at >= 0) helpText.replace(at, program.size(), arguments.front());
+  const QString helpText = cli::helpText(parser, arguments);
   if (!parser.parse(arguments)) {
     say(QStringLiteral("%1: %2").arg(arguments.front(), parser.errorText()));
     std::fputs(helpText.toLocal8Bit().constData(), stderr);

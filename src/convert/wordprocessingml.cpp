@@ -23,8 +23,6 @@ std::optional<QString> fontOfRFonts(const XmlScanner& s) {
   return s.attribute(kW, u"ascii");
 }
 
-}  // namespace
-
 struct WordStyles {
   StyleChain chain;
   std::optional<QString> defaults;  // w:docDefaults
@@ -66,8 +64,6 @@ struct WordStyles {
     }
   }
 };
-
-namespace {
 
 // One part, read once: each paragraph's SPIonic text and boundaries, the
 // runs' fonts decided from their current properties, and the edits that

@@ -227,6 +227,9 @@ void XmlScanner::characters() {
   bool bad = false;
   text_ = unescaped(QStringView(s_).mid(at_, i - at_), &bad);
   if (bad) fail(QStringLiteral("a reference to an unknown entity"));
+  // Line ends as XML reads them. (A &#13; written as a reference stays,
+  // which no word processor writes in text.)
+  if (text_.contains(u'\r')) text_.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
   if (open_.empty() && std::any_of(text_.cbegin(), text_.cend(), [](QChar c) { return !isBlank(c); }))
     fail(QStringLiteral("text outside the root element"));
   at_ = to_ = i;

@@ -121,7 +121,8 @@ void OutputFile::discard() {
 
 QString OutputFile::open(const QString& path) {
   discard();
-  path_ = path;
+  // Messages name what the user sees: "standard output", not "-".
+  path_ = path == u"-" ? QStringLiteral("standard output") : path;
   target_.clear();
   written_ = 0;
   if (path == u"-") {

@@ -19,6 +19,7 @@ printf '\376\377\000l\000o\000/\000g\000o\000j\000\n' > "$dir/be.txt"
 printf 'lo/goj \351\n' > "$dir/cp1252.txt"
 printf '1 a\n' > "$dir/loose.txt"
 touch "$dir/old.doc"
+printf 'not a zip\n' > "$dir/text.docx"
 mkdir "$dir/folder" "$dir/home"
 chmod a-w "$dir/home"
 
@@ -58,6 +59,16 @@ row "--strict, a warning"  1 "῎ α"    "warning" -- "$cli" convert --strict lo
 row "a missing file"       1 ""       "^dovetta-cli: nosuch.txt: No such file or directory$" -- "$cli" convert nosuch.txt
 row "a folder as input"    1 ""       "^dovetta-cli: folder: is a directory$" -- "$cli" convert folder
 row "an older format"      1 ""       "^dovetta-cli: old.doc: .*save it as .docx" -- "$cli" convert old.doc
+row "text named .docx"     1 ""       "^dovetta-cli: text.docx: " -- "$cli" convert text.docx
+row "--to neither kind"    2 ""       "--to is docx or odt, not pdf" -- "$cli" convert --to pdf john.txt
+if command -v soffice >/dev/null 2>&1; then
+  printf '{\\rtf1\\ansi{\\fonttbl{\\f0 SPIonic;}}\\f0 lo/goj\\par}' > "$dir/old.rtf"
+  row "--to odt"           0 ""       "into old-unicode.odt" -- "$cli" convert --to odt old.rtf
+  [ "$(head -c 2 "$dir/old-unicode.odt")" = PK ] || fail "--to odt wrote no OpenDocument"
+else
+  echo "skipped: --to odt, as LibreOffice (soffice) is not installed"
+fi
+[ -e "$dir/text-unicode.docx" ] && fail "a text named .docx was written as a document"
 
 row "-o a new file"        0 ""       "" -- "$cli" convert -o out.txt john.txt
 [ "$(cat "$dir/out.txt")" = "$john" ] || fail "-o wrote something else"
@@ -79,13 +90,15 @@ row "an unknown command"   2 ""       "no command \"frobnicate\"" -- "$cli" frob
 row "an unknown option"    2 ""       "Unknown option 'bogus'" -- "$cli" convert --bogus
 row "-r without folders"   2 ""       "-r needs the folders" -- "$cli" convert -r
 row "--jobs not a number"  2 ""       "--jobs is a number" -- "$cli" convert -r --jobs x folder
+row "the command's usage"  2 ""       "^Usage: dovetta-cli convert \[options\]" -- "$cli" convert -r --jobs x folder
+row "chart's usage"        2 ""       "^Usage: dovetta-cli chart \[options\] OUT" -- "$cli" chart
 row "--version"            0 "dovetta-cli 1.1.0.0" "" -- "$cli" --version
 "$cli" --help | grep -q "convert   Convert SPIonic" || fail "--help lists the commands"
 "$cli" convert --help | grep -q -- "--strict" || fail "convert --help"
 
 row "chart"                0 ""       "" -- "$cli" chart chart.pdf
 head -c 5 "$dir/chart.pdf" | grep -q "%PDF-" || fail "chart.pdf is no PDF"
-row "chart.doc"            1 ""       "chart" -- "$cli" chart chart.doc
+row "chart.doc"            1 ""       "^dovetta-cli chart: chart.doc: the chart is written as" -- "$cli" chart chart.doc
 row "chart --paper a5"     2 ""       "--paper is a4 or letter" -- "$cli" chart --paper a5 c.pdf
 [ -e "$dir/c.pdf" ] && fail "a refused chart left a file"
 

@@ -363,6 +363,9 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_TRUE(documentXml(d + "/essay-unicode.docx").contains("λόγος"));
                  EXPECT_EQ(modeOf(d + "/essay-unicode.docx") & 0777, 0644u) << "it kept its mode";
                }},
+        Output{"document_into_a_name_of_another_kind", nothing, {"essay.docx", "-o", "essay.odt"}, 1,
+               "dovetta-cli: essay.odt: a converted docx document must end in .docx",
+               [](const QString& d) { EXPECT_FALSE(QFile::exists(d + "/essay.odt")); }},
         Output{"document_without_spionic", [](const QString& d) { writeDocx(d + "/latin.docx", "plain", "Arial"); },
                {"latin.docx"}, 0, "latin.docx: no SPIonic text in it; nothing written",
                [](const QString& d) { EXPECT_FALSE(QFile::exists(d + "/latin-unicode.docx")); }},
@@ -402,7 +405,7 @@ TEST(Cli, StandardOutputIntoAFullDevice) {
   put(dir.filePath(QStringLiteral("john.txt")), kJohn);
   const Ran r = cli({QStringLiteral("convert"), QStringLiteral("john.txt")}, dir.path(), {}, QStringLiteral("/dev/full"));
   EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.err, QStringLiteral("dovetta-cli: -: No space left on device\n"));
+  EXPECT_EQ(r.err, QStringLiteral("dovetta-cli: standard output: No space left on device\n"));
 }
 
 // ---- A full disk ------------------------------------------------------------
@@ -476,6 +479,7 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   put(in + QStringLiteral("/john.txt"), kJohn);
   put(in + QStringLiteral("/a/loose.txt"), "1 a\n");
   put(in + QStringLiteral("/a/b/blank.txt"), "  \n");  // nothing to convert
+  put(in + QStringLiteral("/a/b/greek.txt"), "λόγος ἀληθής\n");  // already Unicode: skipped without a word
   put(in + QStringLiteral("/a/b/image.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
   writeDocx(in + QStringLiteral("/a/essay.docx"), "lo/goj");
   writeDocx(in + QStringLiteral("/a/b/latin.docx"), "plain", "Arial");
@@ -485,7 +489,8 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   const auto run = [&](const char* jobs, const char* out) {
     const Ran r = cli({"convert", "-r", "--jobs", jobs, "--output-dir", out, "in"}, dir.path());
     EXPECT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.endsWith(QStringLiteral("dovetta-cli: 24 files converted, 3 skipped, 1 with warnings, 0 failed\n"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith(QStringLiteral("dovetta-cli: 24 files converted, 4 skipped, 1 with warnings, 0 failed\n"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("greek.txt"))) << r.err.toStdString();
     return tree(dir.filePath(QString::fromLatin1(out)));
   };
   const auto one = run("1", "one");
@@ -509,7 +514,7 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   const Ran second = cli({"convert", "-r", "in"}, dir.path());
   EXPECT_EQ(second.exit, 0) << second.err.toStdString();
   EXPECT_TRUE(second.err.contains("john-unicode.txt: exists; --force writes over it")) << second.err.toStdString();
-  EXPECT_TRUE(second.err.endsWith("dovetta-cli: 0 files converted, 27 skipped, 0 with warnings, 0 failed\n")) << second.err.toStdString();
+  EXPECT_TRUE(second.err.endsWith("dovetta-cli: 0 files converted, 28 skipped, 0 with warnings, 0 failed\n")) << second.err.toStdString();
   EXPECT_EQ(tree(in), before);
 }
 
