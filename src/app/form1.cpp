@@ -40,7 +40,6 @@ TForm1::TForm1(QWidget* parent)
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setFixedHeight(kClientArea.height - kPictureArea.height);
   StatusBar1->setMouseTracking(true);
-  fitStatusFont();
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -131,8 +130,13 @@ void TForm1::moveEvent(QMoveEvent* event) {
 // description fits where the bar draws its message. Advances grow nearly
 // in step with the size, so one measure gives the size, and a second
 // confirms it (or, rarely, a third steps down); the answer is kept for the
-// font.
+// font. Measuring loads the font at each size, so the bar is fitted only
+// before it first shows a message, or once the window has first painted,
+// whichever comes first: a bar that shows nothing at the start does not
+// hold up the first paint.
 void TForm1::fitStatusFont() {
+  if (statusFontFitted_) return;
+  statusFontFitted_ = true;
   static QHash<QString, int> fitted;
   QFont font = StatusBar1->font();
   const QString key = font.key();
@@ -164,9 +168,16 @@ void TForm1::buildAbout() {
   if (AboutForm) AboutForm->build();
 }
 
+void TForm1::afterFirstPaint() {
+  fitStatusFont();
+  buildAbout();
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == picture_ && event->type() == QEvent::Paint && AboutForm && !AboutForm->built())
-    QMetaObject::invokeMethod(this, &TForm1::buildAbout, Qt::QueuedConnection);
+  if (watched == picture_ && event->type() == QEvent::Paint && !firstPaintSeen_) {
+    firstPaintSeen_ = true;
+    QMetaObject::invokeMethod(this, &TForm1::afterFirstPaint, Qt::QueuedConnection);
+  }
   if (watched == picture_ || watched == StatusBar1) {
     switch (event->type()) {
       case QEvent::MouseMove:
@@ -248,6 +259,7 @@ void TForm1::refreshStatus() {
   const std::string_view text = keyboard_.statusText(pointer_);
   const QString message = QString::fromLatin1(text);
   if (message != StatusBar1->currentMessage()) {
+    if (!message.isEmpty()) fitStatusFont();
     if (message.isEmpty())
       StatusBar1->clearMessage();
     else

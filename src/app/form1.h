@@ -61,6 +61,7 @@ class TForm1 : public QWidget {
   void describePointer();
   void describeAt(QPoint client);
   void fitStatusFont();
+  void afterFirstPaint();
   void openContextMenu(QPoint globalPos);
   void buildAbout();
 
@@ -74,6 +75,8 @@ class TForm1 : public QWidget {
   KeptPosition kept_;
   std::optional<QMargins> mendedWith_;  // the frame margins of the last off-screen test
   bool frameSeen_ = false;              // whether the window system has told its frame
+  bool statusFontFitted_ = false;
+  bool firstPaintSeen_ = false;
 };
 
 }  // namespace dovetta

@@ -163,11 +163,13 @@ PicturePainter::PicturePainter(Glyphs glyphs)
     : spionic13_(makeFont(table::kSPIonic, -13)),
       spionic21_(makeFont(table::kSPIonic, -21)),
       sansSerif11_(makeFont(table::kMSSansSerif, -11)) {
-  // Qt falls back silently. Whether SPIonic is there the font database
-  // tells without matching a fallback for a font that, missing, is never
-  // drawn; for MS Sans Serif, which is drawn either way, only the family
-  // Qt really matched tells.
-  const bool installed = QFontDatabase::hasFamily(QString::fromLatin1(table::kSPIonic));
+  // Qt falls back silently. Whether SPIonic is there the font database's
+  // list of families tells, without matching a fallback for a font that,
+  // missing, is never drawn, nor asking fontconfig for an alias that would
+  // draw other glyphs; for MS Sans Serif, which is drawn either way, only
+  // the family Qt really matched tells.
+  const bool installed =
+      QFontDatabase::families().contains(QString::fromLatin1(table::kSPIonic), Qt::CaseInsensitive);
   standIns_ = glyphs == Glyphs::standIns || (glyphs == Glyphs::detect && !installed);
   sansSerifStandsIn_ =
       QFontInfo(sansSerif11_).family().compare(QString::fromLatin1(table::kMSSansSerif), Qt::CaseInsensitive) != 0;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStatusBar>
 #include <QTest>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "render/painter.h"
 #include "app/picture_widget.h"
 #include "app_test_support.h"
+#include "picture/descriptions.h"
 #include "picture/layers.h"
 #include "render/glyph_outlines.h"
 
@@ -164,6 +166,31 @@ TEST_F(Painting, StandInOutlinesComeFromTheBuild) {
     EXPECT_EQ(outline.ascent, own.ascent) << what;
   });
   EXPECT_GT(built, 20);
+}
+
+// Fitting the bar's font loads the font at other sizes, so it waits for the
+// first paint; but the bar's first message, however early, is shown in the
+// fitted font.
+TEST_F(Painting, TheStatusFontIsFittedByTheFirstMessageOrAfterTheFirstPaint) {
+  const QString longest = QString::fromLatin1(longestStatusText());
+  const int room = statusMessageWidth(kClientArea.width);
+  auto fits = [&](const TForm1& form) {
+    return QFontMetrics(form.statusBar()->font()).horizontalAdvance(longest) <= room;
+  };
+  {
+    TForm1 form;  // never shown
+    const Rect& q = form.keyboard().picture.find("LabelQ")->bounds();
+    mouseMove(form.pictureWidget(), QPoint(q.left + q.width / 2, q.top + q.height / 2));
+    ASSERT_FALSE(form.statusText().isEmpty());
+    EXPECT_TRUE(fits(form)) << "the first message";
+  }
+  {
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fits(form)) << "after the first paint";
+  }
 }
 
 // The picture widget draws from the window's keyboard, so the keyboard
