@@ -387,15 +387,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Cli, ChartIntoAFifo) {
   QTemporaryDir dir;
   makeFifo(dir.filePath(QStringLiteral("chart.png")));
+  // The reader copies into a file: a pipe back to this process would fill
+  // while the test waits for the command, and both would wait.
   QProcess reader;
   reader.setWorkingDirectory(dir.path());
+  reader.setStandardOutputFile(dir.filePath(QStringLiteral("got.png")));
   reader.start(QStringLiteral("cat"), {QStringLiteral("chart.png")});
   ASSERT_TRUE(reader.waitForStarted());
   const Ran r = cli({QStringLiteral("chart"), QStringLiteral("chart.png")}, dir.path());
   ASSERT_TRUE(reader.waitForFinished(30000));
   EXPECT_EQ(r.exit, 0) << r.err.toStdString();
   EXPECT_EQ(r.err, QString());
-  EXPECT_TRUE(reader.readAllStandardOutput().startsWith("\x89PNG"));
+  EXPECT_TRUE(read(dir.filePath(QStringLiteral("got.png"))).startsWith("\x89PNG"));
   EXPECT_TRUE(S_ISFIFO(modeOf(dir.filePath(QStringLiteral("chart.png")))));
 }
 
