@@ -141,13 +141,7 @@ TEST_F(Painting, StandInOutlinesComeFromTheBuild) {
   const PicturePainter painter(PicturePainter::Glyphs::standIns);
   const int read = fontOutlinesRead();
   for (bool upper : {false, true})
-    for (bool shifted : {false, true}) {
-      Keyboard k;
-      k.initialise();
-      SetLetterCase(k.picture, upper);
-      SetSymbolLayer(k.picture, shifted);
-      render(k.picture, painter);
-    }
+    for (bool shifted : {false, true}) render(test::pictureIn(upper, shifted), painter);
   EXPECT_EQ(fontOutlinesRead(), read) << "an outline the build did not read";
 
   int built = 0;

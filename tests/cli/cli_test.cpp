@@ -27,6 +27,7 @@
 #include <quazip/quazipfile.h>
 
 #include "convert/spionic.h"
+#include "file_support.h"
 #include "font/font_map.h"
 
 #ifndef DOVETTA_CLI
@@ -35,6 +36,10 @@
 
 namespace dovetta::cli {
 namespace {
+
+using test::modeOf;
+using test::put;
+using test::read;
 
 struct Ran {
   int exit = -1;
@@ -59,24 +64,6 @@ Ran cli(const QStringList& arguments, const QString& dir, const QByteArray& inpu
   p.closeWriteChannel();
   p.waitForFinished(120000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
-}
-
-QByteArray read(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-mode_t modeOf(const QString& path, bool follow = true) {
-  struct stat st {};
-  const QByteArray name = QFile::encodeName(path);
-  if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0) return 0;
-  return st.st_mode;
 }
 
 // A .docx whose one paragraph holds `text` in the font `font`.

@@ -17,28 +17,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "file_support.h"
 #include "io/output_file.h"
 
 namespace dovetta::io {
 namespace {
 
-QByteArray read(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void put(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-}
-
-mode_t modeOf(const QString& path, bool follow = true) {
-  struct stat st {};
-  const QByteArray name = QFile::encodeName(path);
-  if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0) return 0;
-  return st.st_mode;
-}
+using test::modeOf;
+using test::put;
+using test::read;
 
 // Names in the folder besides the expected ones: a temporary file left over.
 QStringList entries(const QString& folder) {
