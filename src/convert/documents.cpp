@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -13,6 +12,7 @@
 #include "convert/conversion.h"
 #include "convert/odf.h"
 #include "convert/wordprocessingml.h"
+#include "io/output_file.h"
 
 namespace dovetta::convert {
 namespace {
@@ -52,15 +52,6 @@ DocumentKind kindByExtension(const QString& path) {
 }
 
 QString olderTarget(const QString& to) { return to == u"odt" ? QStringLiteral("odt") : QStringLiteral("docx"); }
-
-// stand-in until io::writeOutputFile
-std::optional<QString> writeOutput(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-  if (QFileInfo(path).size() != bytes.size()) return QStringLiteral("cannot write %1: the disk may be full").arg(path);
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -271,7 +262,7 @@ DocumentOutcome convertDocument(const QString& in, const QString& out, const QSt
     outcome.error = QStringLiteral("the output must end in .%1, as the converted document is of that kind").arg(outcome.extension);
     return outcome;
   }
-  if (const auto error = writeOutput(out, outcome.bytes)) outcome.error = *error;
+  outcome.error = io::writeOutputFile(out, outcome.bytes);
   return outcome;
 }
 
