@@ -84,7 +84,7 @@ TAboutForm::TAboutForm(QWidget* parent)
 }
 
 // The labels' fonts are matched and measured here, which takes a few
-// milliseconds: the main window builds the box once it has first painted.
+// milliseconds and a megabyte: the box is built when it first opens.
 void TAboutForm::build() {
   if (Button1) return;
   QFont boxFont(QStringLiteral("MS Sans Serif"));

@@ -130,13 +130,9 @@ void TForm1::moveEvent(QMoveEvent* event) {
 // description fits where the bar draws its message. Advances grow nearly
 // in step with the size, so one measure gives the size, and a second
 // confirms it (or, rarely, a third steps down); the answer is kept for the
-// font. Measuring loads the font at each size, so the bar is fitted only
-// before it first shows a message, or once the window has first painted,
-// whichever comes first: a bar that shows nothing at the start does not
-// hold up the first paint.
+// font. Measuring loads the font at each size, so the bar is fitted once,
+// before it first shows a message but after the first paint.
 void TForm1::fitStatusFont() {
-  if (statusFontFitted_) return;
-  statusFontFitted_ = true;
   static QHash<QString, int> fitted;
   QFont font = StatusBar1->font();
   const QString key = font.key();
@@ -161,22 +157,22 @@ void TForm1::fitStatusFont() {
 
 QString TForm1::statusText() const { return StatusBar1->currentMessage(); }
 
-// The About box is built right after the first paint, so that its fonts
-// do not hold up the first showing of the keyboard; and before any input
-// is handled, so that no user can tell.
-void TForm1::buildAbout() {
-  if (AboutForm) AboutForm->build();
-}
-
-void TForm1::afterFirstPaint() {
+// What the first showing of the keyboard need not wait for is done right
+// after its first paint, or before the first input if that comes sooner,
+// so that no user can tell: the status bar's fitted font and its
+// description of a pointer that is already over the window. The About box
+// loads its fonts when it first opens.
+void TForm1::finishStarting() {
+  if (started_) return;
+  started_ = true;
   fitStatusFont();
-  buildAbout();
+  describePointer();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == picture_ && event->type() == QEvent::Paint && !firstPaintSeen_) {
     firstPaintSeen_ = true;
-    QMetaObject::invokeMethod(this, &TForm1::afterFirstPaint, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TForm1::finishStarting, Qt::QueuedConnection);
   }
   if (watched == picture_ || watched == StatusBar1) {
     switch (event->type()) {
@@ -194,7 +190,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::pointerEvent(QWidget* source, QMouseEvent* event) {
-  buildAbout();
+  finishStarting();
   const std::optional<PointerEvent> converted = toPointerEvent(*event, source->mapTo(this, QPoint(0, 0)));
   if (!converted) return;
   const PointerEvent& e = *converted;
@@ -230,7 +226,7 @@ void TForm1::enterEvent(QEnterEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  describePointer();
+  if (started_) describePointer();
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -256,10 +252,10 @@ void TForm1::describeAt(QPoint client) {
 }
 
 void TForm1::refreshStatus() {
+  if (!started_) return;  // finishStarting() describes the pointer
   const std::string_view text = keyboard_.statusText(pointer_);
   const QString message = QString::fromLatin1(text);
   if (message != StatusBar1->currentMessage()) {
-    if (!message.isEmpty()) fitStatusFont();
     if (message.isEmpty())
       StatusBar1->clearMessage();
     else
@@ -268,14 +264,14 @@ void TForm1::refreshStatus() {
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
-  buildAbout();
+  finishStarting();
   // Mouse requests are served from the right-button release above.
   if (event->reason() == QContextMenuEvent::Keyboard) openContextMenu(mapToGlobal(QPoint(0, 0)));
   event->accept();
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-  buildAbout();
+  finishStarting();
   // Some platforms also raise a keyboard context-menu event for these keys;
   // the menu opens only once.
   const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;

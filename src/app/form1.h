@@ -61,9 +61,8 @@ class TForm1 : public QWidget {
   void describePointer();
   void describeAt(QPoint client);
   void fitStatusFont();
-  void afterFirstPaint();
+  void finishStarting();
   void openContextMenu(QPoint globalPos);
-  void buildAbout();
 
   Keyboard keyboard_;
   PictureWidget* picture_ = nullptr;
@@ -75,8 +74,8 @@ class TForm1 : public QWidget {
   KeptPosition kept_;
   std::optional<QMargins> mendedWith_;  // the frame margins of the last off-screen test
   bool frameSeen_ = false;              // whether the window system has told its frame
-  bool statusFontFitted_ = false;
   bool firstPaintSeen_ = false;
+  bool started_ = false;  // whether what waits for the first paint has been done
 };
 
 }  // namespace dovetta

@@ -94,6 +94,7 @@ class ShownForm : public testing::Test {
     clearSettings();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();  // what waits for the first paint
     picture = form.pictureWidget();
   }
   const Element& el(const char* name) { return *form.keyboard().picture.find(name); }

@@ -71,8 +71,8 @@ class MenuAndAbout : public ShownForm {
     form.setAboutForm(&about);
     ASSERT_FALSE(about.built());
     ShownForm::SetUp();
-    QApplication::processEvents();
-    ASSERT_TRUE(about.built()) << "built once the window has painted";
+    ASSERT_FALSE(about.built()) << "its fonts wait until it first opens";
+    about.build();
   }
   void TearDown() override {
     form.popupMenu()->hide();
@@ -161,16 +161,23 @@ TEST_F(MenuAndAbout, ADoubleClickOnALinkHandsOffOnce) {
   about.hide();
 }
 
-// Built after the first paint, but never after input has been handled.
-TEST(AboutBox, IsBuiltBeforeTheFirstInputIsHandled) {
+// Neither the first paint nor input loads the box's fonts: opening it does.
+TEST(AboutBox, IsBuiltWhenItFirstOpens) {
   clearSettings();
   TForm1 form;
   TAboutForm about(&form);
   form.setAboutForm(&about);
-  EXPECT_FALSE(about.built());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QApplication::processEvents();
   mouseMove(form.pictureWidget(), kOnQ);
+  EXPECT_FALSE(about.built());
+  QTimer::singleShot(0, &about, [&about] {
+    EXPECT_EQ(about.Label1->text(), "Dovetta");
+    about.accept();
+  });
+  form.popupMenu()->findChild<QAction*>(QStringLiteral("AboutDovetta1"))->trigger();
   EXPECT_TRUE(about.built());
-  EXPECT_EQ(about.Label1->text(), "Dovetta");
 }
 
 TEST(MailLink, AnyAddressGivesOneSubject) {

@@ -140,11 +140,18 @@ TEST(StillPointer, TheBarNamesTheKeyAtTheFirstShowingAndOnEnter) {
   clearSettings();
   TForm1 form;  // opens at 0, 0: no settings
   QCursor::setPos(form.mapToGlobal(qpoint(kOnLeftShift)));
+  // The offscreen platform, unlike X11, follows the showing with a move of
+  // its own: here the pointer stays still.
+  struct Still : QObject {
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::MouseMove; }
+  } still;
+  form.pictureWidget()->installEventFilter(&still);
   form.show();
-  // Checked before the offscreen platform, unlike X11, sends a move of its own.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QCoreApplication::processEvents();  // the bar is filled in right after the first paint
   EXPECT_EQ(form.statusText(), " Click to change keyboard state");
   EXPECT_EQ(form.keyboard().modifiers.HoverZone, hzNone) << "no preview without a move";
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.pictureWidget()->removeEventFilter(&still);
 
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(&form, &leave);
