@@ -5,18 +5,20 @@
 #include <tuple>
 
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include "picture/layers.h"
 #include "picture/stand_ins.h"
+#include "render/glyph_images.h"
 #include "render/glyph_outlines.h"
 
 namespace dovetta {
+
+int PicturePainter::rendered_ = 0;
+
 namespace {
 
 // A negative height asks for the em height in pixels, as QFont's pixel size does.
@@ -123,10 +125,27 @@ QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
   return path;
 }
 
+// The colour laid over a coverage, premultiplied as the raster engine fills.
+QImage coloured(const QImage& coverage, const QColor& colour) {
+  QRgb byCoverage[256];
+  const QRgb rgb = colour.rgba();
+  for (int a = 0; a < 256; ++a)
+    byCoverage[a] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), qAlpha(rgb) * a / 255));
+  QImage image(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(coverage.devicePixelRatio());
+  for (int y = 0; y < coverage.height(); ++y) {
+    const uchar* in = coverage.constScanLine(y);
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < coverage.width(); ++x) out[x] = byCoverage[in[x]];
+  }
+  return image;
+}
+
 void fillMark(QPainter& painter, const QPainterPath& outline, const QColor& colour, qreal thickening) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillPath(outline, colour);
-  painter.strokePath(outline, QPen(colour, thickening, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  if (thickening > 0)
+    painter.strokePath(outline, QPen(colour, thickening, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
@@ -163,16 +182,15 @@ PicturePainter::PicturePainter(Glyphs glyphs)
     : spionic13_(makeFont(table::kSPIonic, -13)),
       spionic21_(makeFont(table::kSPIonic, -21)),
       sansSerif11_(makeFont(table::kMSSansSerif, -11)) {
-  // Qt falls back silently. Whether SPIonic is there the font database's
-  // list of families tells, without matching a fallback for a font that,
-  // missing, is never drawn, nor asking fontconfig for an alias that would
-  // draw other glyphs; for MS Sans Serif, which is drawn either way, only
-  // the family Qt really matched tells.
-  const bool installed =
-      QFontDatabase::families().contains(QString::fromLatin1(table::kSPIonic), Qt::CaseInsensitive);
+  // Qt falls back silently, and looking for a fallback costs as much as
+  // loading a font. Which of the two fonts are there the font database's
+  // list of families tells. Missing, SPIonic is never drawn, and the
+  // letters' font stands in for MS Sans Serif.
+  const QStringList families = QFontDatabase::families();
+  const bool installed = families.contains(QString::fromLatin1(table::kSPIonic), Qt::CaseInsensitive);
   standIns_ = glyphs == Glyphs::standIns || (glyphs == Glyphs::detect && !installed);
-  sansSerifStandsIn_ =
-      QFontInfo(sansSerif11_).family().compare(QString::fromLatin1(table::kMSSansSerif), Qt::CaseInsensitive) != 0;
+  sansSerifStandsIn_ = !families.contains(QString::fromLatin1(table::kMSSansSerif), Qt::CaseInsensitive);
+  if (sansSerifStandsIn_) sansSerif11_ = standInFont(11);
   for (std::size_t i = 0; i < kPictureElementCount; ++i) {
     const QRect box = toQRect(kElementTable[i].bounds);
     drawn_[i] = box;
@@ -244,41 +262,95 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
       if (e.caption.empty()) continue;
       const Laid& laid = laidOut(i, e);
       if (!clipTo(painter, region, laid.room)) continue;
-      if (!laid.mark.isEmpty()) {
-        drawMark(painter, laid, colourOf(e.fontColour, palette));
-        continue;
-      }
-      painter.setFont(laid.font);
-      painter.setPen(colourOf(e.fontColour, palette));
-      painter.drawStaticText(laid.topLeft, laid.text);
+      drawLabel(painter, laid, colourOf(e.fontColour, palette));
     }
   }
   painter.setClipping(false);
 }
 
-// On screen a mark is drawn once into a pixmap at the screen's resolution,
-// which is far cheaper to copy than the outline is to fill. Anywhere else
-// (an image, a printer, an SVG) and under any scaling, the outline is drawn
-// itself, so that a finer resolution gives a finer mark.
-void PicturePainter::drawMark(QPainter& painter, const Laid& laid, const QColor& colour) {
+// A raster painter on a widget or pixmap, not scaled nor turned.
+bool PicturePainter::onScreen(QPainter& painter) {
   const int device = painter.device()->devType();
-  const bool screen = (device == QInternal::Widget || device == QInternal::Pixmap) &&
-                      painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
-                      painter.worldTransform().type() <= QTransform::TxTranslate;
-  if (!screen) return fillMark(painter, laid.mark, colour, laid.thickening);
+  return (device == QInternal::Widget || device == QInternal::Pixmap) && painter.paintEngine() &&
+         painter.paintEngine()->type() == QPaintEngine::Raster &&
+         painter.worldTransform().type() <= QTransform::TxTranslate;
+}
+
+// On screen a label is drawn once at the screen's resolution, as its
+// coverage in the label's colour, which is far cheaper to copy than an
+// outline is to fill; at 100 % and 200 % the build has drawn its text or
+// outline already, so that a start loads no font for the picture. Where
+// the build has not, a text is drawn as a text. Anywhere else (an image, a
+// printer, an SVG) and under any scaling, an outline is drawn itself, so
+// that a finer resolution gives a finer mark.
+void PicturePainter::drawLabel(QPainter& painter, const Laid& laid, const QColor& colour) {
+  if (!onScreen(painter)) {
+    if (!laid.makeOutline) return drawText(painter, laid, colour);
+    return fillMark(painter, laid.path(), colour, laid.thickening);
+  }
   const qreal dpr = painter.device()->devicePixelRatioF();
-  if (laid.drawn.isNull() || laid.drawn.devicePixelRatio() != dpr || laid.drawnColour != colour) {
-    QPixmap pixmap(laid.room.size() * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.translate(-laid.room.topLeft());
-    fillMark(p, laid.mark, colour, laid.thickening);
-    p.end();
-    laid.drawn = pixmap;
+  if (laid.coverageRatio != dpr) {
+    laid.coverageRatio = dpr;
+    laid.coverage = QImage();
+    laid.drawn = QImage();
+    if (dpr == 1 || dpr == 2)
+      laid.coverage = builtCoverage(laid.element, laid.caption, static_cast<int>(dpr), laid.font.family());
+    if (laid.coverage.size() != laid.room.size() * dpr)
+      laid.coverage = laid.makeOutline ? coverageOf(laid, dpr) : QImage();
+  }
+  if (laid.coverage.isNull()) return drawText(painter, laid, colour);
+  if (laid.drawn.isNull() || laid.drawnColour != colour) {
+    laid.drawn = coloured(laid.coverage, colour);
     laid.drawnColour = colour;
   }
-  painter.drawPixmap(laid.room.topLeft(), laid.drawn);
+  painter.drawImage(laid.room.topLeft(), laid.drawn);
+}
+
+void PicturePainter::drawText(QPainter& painter, const Laid& laid, const QColor& colour) {
+  prepare(laid);
+  painter.setFont(laid.font);
+  painter.setPen(colour);
+  painter.drawStaticText(*laid.topLeft, laid.text);
+}
+
+// The text measured and shaped: centred by advance width, with the top of
+// the line (ascent, internal leading included) at the top of the box.
+void PicturePainter::prepare(const Laid& laid) {
+  if (laid.topLeft) return;
+  ++rendered_;
+  if (laid.fit) laid.font = fitted(laid.font, laid.string, laid.room.width());
+  const int advance = QFontMetrics(laid.font).horizontalAdvance(laid.string);
+  laid.topLeft = QPoint(laid.room.left() + (laid.room.width() - advance) / 2, laid.room.top());
+  laid.text = QStaticText(laid.string);
+  laid.text.setTextFormat(Qt::PlainText);
+  laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+  laid.text.prepare(QTransform(), laid.font);
+}
+
+// What drawLabel draws, in black on nothing: each pixel's coverage.
+QImage PicturePainter::coverageOf(const Laid& laid, qreal ratio) {
+  QImage coverage(laid.room.size() * ratio, QImage::Format_Alpha8);
+  coverage.setDevicePixelRatio(ratio);
+  coverage.fill(0);
+  QPainter p(&coverage);
+  p.translate(-laid.room.topLeft());
+  if (laid.makeOutline) {
+    ++rendered_;
+    fillMark(p, laid.path(), Qt::black, laid.thickening);
+  } else {
+    drawText(p, laid, Qt::black);
+  }
+  return coverage;
+}
+
+QImage PicturePainter::labelCoverage(std::size_t index, const Element& e, qreal ratio) const {
+  if (e.kind() == Kind::cap || e.caption.empty()) return {};
+  return coverageOf(laidOut(index, e), ratio);
+}
+
+QString PicturePainter::labelFamily(std::size_t index, const Element& e) const {
+  if (e.kind() == Kind::cap || e.caption.empty()) return {};
+  return laidOut(index, e).font.family();
 }
 
 // Each element is clipped to its own box and to the region. That is nearly
@@ -301,41 +373,27 @@ const PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Ele
   const auto standIn = standIns_ && e.row->fontName == table::kSPIonic && e.caption.size() == 1
                            ? standInFor(e.caption.front())
                            : std::nullopt;
-  Laid laid = standIn ? layOutStandIn(e, *standIn) : layOut(e, fitted(e), QString::fromLatin1(e.caption));
+  Laid laid = standIn ? layOutStandIn(e, *standIn) : layOut(e, fontFor(*e.row), QString::fromLatin1(e.caption));
+  laid.fit = !standIn && e.row->fontName == table::kMSSansSerif && sansSerifStandsIn_;
   laid.caption = e.caption;
-  // A mark is drawn from its outline: preparing its empty text would still
-  // load the font.
-  if (laid.mark.isEmpty()) {
-    laid.text.setTextFormat(Qt::PlainText);
-    laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    laid.text.prepare(QTransform(), laid.font);
-  }
+  laid.element = index;
   return *laid_.insert(key, std::move(laid));
 }
 
-// The label's font. The font that stands in for MS Sans Serif runs wider,
-// and would cut both ends off the longer legend line; there the letters
-// close up a little, as far as 94 %, until the caption fits.
-QFont PicturePainter::fitted(const Element& e) const {
-  QFont font = fontFor(*e.row);
-  if (e.row->fontName != table::kMSSansSerif || !sansSerifStandsIn_) return font;
-  const QString text = QString::fromLatin1(e.caption);
-  for (int percent = 99; percent >= 94 && QFontMetrics(font).horizontalAdvance(text) > e.bounds().width;
-       --percent)
+// The font that stands in for MS Sans Serif runs wider, and would cut
+// both ends off the longer legend line; there the letters close up a
+// little, as far as 94 %, until the caption fits.
+QFont PicturePainter::fitted(QFont font, const QString& text, int width) {
+  for (int percent = 99; percent >= 94 && QFontMetrics(font).horizontalAdvance(text) > width; --percent)
     font.setLetterSpacing(QFont::PercentageSpacing, percent);
   return font;
 }
 
-// Centred by advance width, with the top of the line (ascent, internal
-// leading included) at the top of the box.
 PicturePainter::Laid PicturePainter::layOut(const Element& e, const QFont& font, const QString& text) {
-  const QRect box = toQRect(e.bounds());
-  const int advance = QFontMetrics(font).horizontalAdvance(text);
   Laid laid;
   laid.font = font;
-  laid.topLeft = QPoint(box.left() + (box.width() - advance) / 2, box.top());
-  laid.text = QStaticText(text);
-  laid.room = box;
+  laid.string = text;
+  laid.room = toQRect(e.bounds());
   return laid;
 }
 
@@ -343,37 +401,31 @@ PicturePainter::Laid PicturePainter::layOut(const Element& e, const QFont& font,
 // shares, so the mark takes the whole inside of its own cap instead.
 // Letters keep the rules of their box.
 PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const StandIn& standIn) {
-  const QString text = textOf(standIn);
+  if (!standIn.mark && !standIn.heavy) return layOut(e, standInFont(-e.row->fontHeight), textOf(standIn));
   QRect room = capInterior(static_cast<std::size_t>(e.row - kElementTable.data()));
-  if (!standIn.mark && standIn.heavy) {
-    // A size larger and thickened, on the letters' baseline, free to use
-    // the cap's inside: an outline of the letters' own font, which needs no
-    // font of its own.
+  const QRect box = toQRect(e.bounds());
+  if (room.isEmpty()) room = box;
+  Laid laid;
+  laid.room = room;
+  if (standIn.mark) {
+    laid.font = markFont();
+    laid.thickening = kMarkThickening;
+    laid.makeOutline = [standIn, room = QRectF(room)] { return markOutline(standIn, room); };
+    return laid;
+  }
+  // A size larger and thickened, on the letters' baseline, free to use
+  // the cap's inside: an outline of the letters' own font, which needs no
+  // font of its own.
+  laid.font = standInFont(-e.row->fontHeight);
+  laid.thickening = 1;
+  laid.makeOutline = [box, font = laid.font, text = standIn.text] {
     constexpr qreal kHeavier = 1.3;
-    const QFont font = standInFont(-e.row->fontHeight);
-    const GlyphOutline outline = glyphOutlineOf(standIn.text, font);
-    const QRect box = toQRect(e.bounds());
+    const GlyphOutline outline = glyphOutlineOf(text, font);
     QPainterPath path = QTransform::fromScale(kHeavier, kHeavier).map(outline.path);
     const qreal advance = outline.advance * kHeavier;
     path.translate(std::round(box.left() + (box.width() - advance) / 2), box.top() + outline.ascent);
-    Laid laid;
-    laid.font = font;
-    laid.topLeft = box.topLeft();
-    laid.room = room.isEmpty() ? box : room;
-    laid.mark = path;
-    laid.thickening = 1;
-    return laid;
-  }
-  if (!standIn.mark) return layOut(e, standInFont(-e.row->fontHeight), text);
-  if (room.isEmpty()) room = toQRect(e.bounds());
-  const QFont font = markFont();
-  const QPainterPath path = markOutline(standIn, QRectF(room));
-  Laid laid;
-  laid.font = font;
-  laid.topLeft = room.topLeft();
-  laid.room = room;
-  laid.mark = path;
-  laid.thickening = kMarkThickening;
+    return path;
+  };
   return laid;
 }
 

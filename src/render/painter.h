@@ -2,6 +2,9 @@
 // Draws the picture's elements into a QPainter in the table's 96-dpi units.
 
 #include <array>
+#include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,7 +13,7 @@
 #include <QHash>
 #include <QPainterPath>
 #include <QPalette>
-#include <QPixmap>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
@@ -56,31 +59,62 @@ class PicturePainter {
   void drawGlyph(QPainter& painter, char code, const QRectF& box, const QColor& colour) const;
   QPainterPath glyphOutline(char code, const QRectF& box) const;
 
+  // The label's ink for its caption as one byte of coverage a pixel over
+  // the box it is drawn in, on a screen of this ratio, drawn now from its
+  // font or outline; a null image for an element that draws no caption.
+  QImage labelCoverage(std::size_t index, const Element& e, qreal ratio) const;
+  // The family of the font the label is drawn in, or whose outline it draws.
+  QString labelFamily(std::size_t index, const Element& e) const;
+  // How many times this process has shaped a label's text or filled its
+  // outline to draw it.
+  static int labelsRendered() { return rendered_; }
+
   // What the boxes the picture has marked since it was last cleared cover
   // on screen, as one region: with the stand-ins, a mark's whole cap.
   QRegion markedRegion(const Picture& picture) const;
 
  private:
-  // A caption laid out once: the top-left of its text line, its shaped
-  // glyphs, and the box its ink is clipped to.
+  // A caption laid out once, and how it was last drawn on screen. Its text
+  // is measured and shaped, and its outline made, only when it is to be
+  // drawn from them: on a screen at 100 % or 200 % the build has drawn it
+  // already, and doing either would load a font.
   struct Laid {
     std::string caption;
-    QFont font;
-    QPoint topLeft;
-    QStaticText text;
-    QRect room;
-    QPainterPath mark;  // a stand-in mark, drawn as an outline instead of the text
-    qreal thickening = 0;  // the width of the pen that strokes the outline
-    mutable QPixmap drawn;  // the mark as last drawn on screen, and in which colour
+    std::size_t element = 0;  // in the table
+    mutable QFont font;       // with its letters closed up once measured, if it is to fit
+    QRect room;  // the box its ink is clipped to
+    // A text: its string, and the top-left of its line and its shaped glyphs once made.
+    QString string;
+    bool fit = false;  // the letters close up until the string fits its box
+    mutable std::optional<QPoint> topLeft;
+    mutable QStaticText text;
+    // A stand-in drawn as an outline instead, filled and stroked by `thickening`.
+    std::function<QPainterPath()> makeOutline;
+    qreal thickening = 0;
+    mutable std::optional<QPainterPath> outline;
+    // On screen: the coverage at the screen's resolution, if the label is
+    // drawn from one, and in the colour it was last drawn in.
+    mutable qreal coverageRatio = 0;
+    mutable QImage coverage, drawn;
     mutable QColor drawnColour;
+
+    const QPainterPath& path() const {
+      if (!outline) outline = makeOutline();
+      return *outline;
+    }
   };
 
   const Laid& laidOut(std::size_t index, const Element& e) const;
-  QFont fitted(const Element& e) const;
+  static QFont fitted(QFont font, const QString& text, int width);
   static Laid layOut(const Element& e, const QFont& font, const QString& text);
   static Laid layOutStandIn(const Element& e, const StandIn& standIn);
   static bool clipTo(QPainter& painter, const QRegion& region, const QRect& box);
-  static void drawMark(QPainter& painter, const Laid& laid, const QColor& colour);
+  static bool onScreen(QPainter& painter);
+  static void drawLabel(QPainter& painter, const Laid& laid, const QColor& colour);
+  static void drawText(QPainter& painter, const Laid& laid, const QColor& colour);
+  static void prepare(const Laid& laid);
+  static QImage coverageOf(const Laid& laid, qreal ratio);
+  static int rendered_;
 
   QFont spionic13_, spionic21_, sansSerif11_;
   bool standIns_ = false;
