@@ -398,6 +398,24 @@ BENCHMARK(BM_StartUp)->Unit(benchmark::kMicrosecond);
 
 using Clock = std::chrono::steady_clock;
 
+// Sees a window exposed: the window system's word that it is on screen,
+// before the widgets in it paint.
+class FirstExpose : public QObject {
+ public:
+  explicit FirstExpose(QCoreApplication& app) { app.installEventFilter(this); }
+  bool seen = false;
+  Clock::time_point at;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (!seen && e->type() == QEvent::Expose && o->isWindowType() && static_cast<QWindow*>(o)->isExposed()) {
+      at = Clock::now();
+      seen = true;
+    }
+    return false;
+  }
+};
+
 // Sees the first paint of a widget through: an event posted as it starts
 // arrives once the whole window has been painted and flushed, before what
 // the paint itself posted.
@@ -435,7 +453,6 @@ long residentKiB() {
 
 int startUpChild(int argc, char* argv[], Clock::time_point entered, bool bare) {
   QApplication app(argc, argv);
-  auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - entered).count(); };
   std::unique_ptr<QWidget> window;
   std::unique_ptr<TAboutForm> about;
   QWidget* painted = nullptr;
@@ -456,15 +473,14 @@ int startUpChild(int argc, char* argv[], Clock::time_point entered, bool bare) {
     painted = form->pictureWidget();
     window = std::move(form);
   }
+  FirstExpose exposed(app);
   FirstPaint paint(painted);
   window->show();
-  while (!window->windowHandle() || !window->windowHandle()->isExposed())
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  const double mapped = ms();  // offscreen, the first paint is done by then too
   while (!paint.seen) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  const double done = std::chrono::duration<double, std::milli>(paint.done - entered).count();
-  // What follows the first paint (the About box's contents) belongs to the
-  // resident size all the same.
+  auto ms = [&](Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - entered).count(); };
+  const double mapped = ms(exposed.at), done = ms(paint.done);
+  // What follows the first paint (the status bar's fitted font and its
+  // text) belongs to the resident size all the same.
   QCoreApplication::processEvents();
   std::printf("%.3f %.3f %ld\n", mapped, done, residentKiB());
   return 0;
@@ -483,38 +499,53 @@ Start runStart(const char* kind) {
   return s;
 }
 
-double median(std::vector<double> v) {
+double quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
+  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
 }
 
+double median(const std::vector<double>& v) { return quantile(v, 0.5); }
+
 // Pairs of starts, the bare window first in one pair and second in the
-// next; the counters are medians over the pairs, and the ratios are
-// Dovetta's over the bare window's.
+// next. A machine's pace drifts from one moment to the next by more than
+// the difference measured, so each pair gives its own ratios, Dovetta's
+// over the bare window's, and the counters are their medians (with the
+// quartiles of the two times' ratios) and the medians of the figures.
 void BM_StartUpAgainstABareWindow(benchmark::State& state) {
-  std::vector<double> mapped[2], painted[2], rss[2];
+  std::vector<double> mapped[2], painted[2], rss[2], mappedRatio, paintedRatio, rssRatio;
   int pair = 0;
   for (auto _ : state) {
+    Start starts[2];  // bare, Dovetta
     for (int i = 0; i < 2; ++i) {
       const bool bare = (i == 0) == (pair % 2 == 0);
-      const Start s = runStart(bare ? "bare" : "dovetta");
-      mapped[bare].push_back(s.mapped);
-      painted[bare].push_back(s.painted);
-      rss[bare].push_back(s.rssKiB);
+      starts[bare ? 0 : 1] = runStart(bare ? "bare" : "dovetta");
     }
+    for (int k = 0; k < 2; ++k) {
+      mapped[k].push_back(starts[k].mapped);
+      painted[k].push_back(starts[k].painted);
+      rss[k].push_back(starts[k].rssKiB);
+    }
+    mappedRatio.push_back(starts[1].mapped / starts[0].mapped);
+    paintedRatio.push_back(starts[1].painted / starts[0].painted);
+    rssRatio.push_back(starts[1].rssKiB / starts[0].rssKiB);
     ++pair;
   }
-  state.counters["bare_mapped_ms"] = median(mapped[1]);
-  state.counters["bare_painted_ms"] = median(painted[1]);
-  state.counters["bare_rss_MiB"] = median(rss[1]) / 1024;
-  state.counters["mapped_ms"] = median(mapped[0]);
-  state.counters["painted_ms"] = median(painted[0]);
-  state.counters["rss_MiB"] = median(rss[0]) / 1024;
-  state.counters["mapped_ratio"] = median(mapped[0]) / median(mapped[1]);
-  state.counters["painted_ratio"] = median(painted[0]) / median(painted[1]);
-  state.counters["rss_ratio"] = median(rss[0]) / median(rss[1]);
+  state.counters["bare_mapped_ms"] = median(mapped[0]);
+  state.counters["bare_painted_ms"] = median(painted[0]);
+  state.counters["bare_rss_MiB"] = median(rss[0]) / 1024;
+  state.counters["mapped_ms"] = median(mapped[1]);
+  state.counters["painted_ms"] = median(painted[1]);
+  state.counters["rss_MiB"] = median(rss[1]) / 1024;
+  state.counters["mapped_ratio"] = median(mappedRatio);
+  state.counters["mapped_ratio_q1"] = quantile(mappedRatio, 0.25);
+  state.counters["mapped_ratio_q3"] = quantile(mappedRatio, 0.75);
+  state.counters["painted_ratio"] = median(paintedRatio);
+  state.counters["painted_ratio_q1"] = quantile(paintedRatio, 0.25);
+  state.counters["painted_ratio_q3"] = quantile(paintedRatio, 0.75);
+  state.counters["rss_ratio"] = median(rssRatio);
 }
-BENCHMARK(BM_StartUpAgainstABareWindow)->Iterations(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpAgainstABareWindow)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dovetta
