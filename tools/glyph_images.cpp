@@ -9,12 +9,12 @@
 #include <string>
 #include <tuple>
 
-#include <QFile>
 #include <QGuiApplication>
 
 #include "picture/layers.h"
 #include "picture/picture.h"
 #include "render/painter.h"
+#include "generated_source.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) {
@@ -43,21 +43,16 @@ int main(int argc, char* argv[]) {
           if (coverage.isNull()) continue;
           const std::string family = painter.labelFamily(i, e).toStdString();
           const std::size_t offset = bytes.size() / 4;  // \xHH a byte
-          for (int y = 0; y < coverage.height(); ++y) {
-            const uchar* row = coverage.constScanLine(y);
-            for (qsizetype x = 0; x < coverage.bytesPerLine(); ++x) {
-              std::snprintf(line, sizeof line, "\\x%02X", row[x]);
-              bytes += line;
-            }
-          }
-          std::string caption;
-          for (unsigned char c : e.caption) {
-            std::snprintf(line, sizeof line, "\\x%02X", c);
-            caption += line;
-          }
+          // A row's padding is whatever the image's memory held: zeros instead.
+          const std::size_t width = static_cast<std::size_t>(coverage.width());
+          const std::string padding(static_cast<std::size_t>(coverage.bytesPerLine()) - width, '\0');
+          for (int y = 0; y < coverage.height(); ++y)
+            bytes += dovetta::tools::escaped(std::string_view(reinterpret_cast<const char*>(coverage.constScanLine(y)), width)) +
+                     dovetta::tools::escaped(padding);
+          const std::string caption = dovetta::tools::escaped(e.caption);
           std::snprintf(line, sizeof line, "\", %d, %d, %d, %d, %zu},\n", ratio, coverage.width(), coverage.height(),
                         static_cast<int>(coverage.bytesPerLine()), offset);
-          images += "    {" + std::to_string(i) + ", \"" + caption + "\", \"" + family + line;
+          images += "    {" + std::to_string(i) + ", \"" + caption + "\", \"" + dovetta::tools::escaped(family) + line;
         }
       }
     }
@@ -69,11 +64,5 @@ int main(int argc, char* argv[]) {
   if (bytes.empty()) out += "    \"\"\n";
   out += "    ;\n";
   out += "constexpr BuiltImage kBuiltImages[] = {\n" + images + "    {0, \"\", \"\", 0, 0, 0, 0, 0},\n};\n";
-  QFile file(QString::fromLocal8Bit(argv[1]));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()) || !file.flush()) {
-    std::fprintf(stderr, "dovetta-glyph-images: cannot write %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  return dovetta::tools::writeSource("dovetta-glyph-images", argv[1], out);
 }

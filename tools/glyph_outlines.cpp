@@ -10,25 +10,13 @@
 #include <string>
 #include <utility>
 
-#include <QFile>
 #include <QGuiApplication>
 
 #include "picture/stand_ins.h"
 #include "render/glyph_outlines.h"
+#include "generated_source.h"
 
-namespace {
-
-std::string escaped(std::string_view bytes) {
-  std::string out;
-  char hex[5];
-  for (unsigned char c : bytes) {
-    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-    out += hex;
-  }
-  return out;
-}
-
-}  // namespace
+using dovetta::tools::escaped;
 
 int main(int argc, char* argv[]) {
   if (argc != 2) {
@@ -76,11 +64,5 @@ int main(int argc, char* argv[]) {
   std::string out = "// Written by dovetta-glyph-outlines from the fonts of the build host.\n";
   out += "constexpr BuiltElement kBuiltElements[] = {\n" + elements + "    {0, 0, 0},\n};\n";
   out += "constexpr BuiltOutline kBuiltOutlines[] = {\n" + outlines + "    {\"\", 0, \"\", false, 0, 0, 0, 0},\n};\n";
-  QFile file(QString::fromLocal8Bit(argv[1]));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()) || !file.flush()) {
-    std::fprintf(stderr, "dovetta-glyph-outlines: cannot write %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  return dovetta::tools::writeSource("dovetta-glyph-outlines", argv[1], out);
 }
