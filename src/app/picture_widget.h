@@ -33,6 +33,7 @@ class PictureWidget : public QWidget {
  private:
   Keyboard& keyboard_;
   PicturePainter painter_;
+  bool inkCheckPosted_ = false;
   AccessibilityNews news_;
 };
 

@@ -144,8 +144,7 @@ QImage coloured(const QImage& coverage, const QColor& colour) {
 void fillMark(QPainter& painter, const QPainterPath& outline, const QColor& colour, qreal thickening) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillPath(outline, colour);
-  if (thickening > 0)
-    painter.strokePath(outline, QPen(colour, thickening, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.strokePath(outline, QPen(colour, thickening, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
@@ -260,7 +259,7 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
       if (!e.row->transparent && clipTo(painter, region, box))
         painter.fillRect(box, colourOf(e.colour, palette));
       if (e.caption.empty()) continue;
-      const Laid& laid = laidOut(i, e);
+      Laid& laid = laidOut(i, e);
       if (!clipTo(painter, region, laid.room)) continue;
       drawLabel(painter, laid, colourOf(e.fontColour, palette));
     }
@@ -283,9 +282,9 @@ bool PicturePainter::onScreen(QPainter& painter) {
 // the build has not, a text is drawn as a text. Anywhere else (an image, a
 // printer, an SVG) and under any scaling, an outline is drawn itself, so
 // that a finer resolution gives a finer mark.
-void PicturePainter::drawLabel(QPainter& painter, const Laid& laid, const QColor& colour) {
+void PicturePainter::drawLabel(QPainter& painter, Laid& laid, const QColor& colour) const {
   if (!onScreen(painter)) {
-    if (!laid.makeOutline) return drawText(painter, laid, colour);
+    if (!laid.outlined()) return drawText(painter, laid, colour);
     return fillMark(painter, laid.path(), colour, laid.thickening);
   }
   const qreal dpr = painter.device()->devicePixelRatioF();
@@ -293,12 +292,18 @@ void PicturePainter::drawLabel(QPainter& painter, const Laid& laid, const QColor
     laid.coverageRatio = dpr;
     laid.coverage = QImage();
     laid.drawn = QImage();
-    if (dpr == 1 || dpr == 2)
+    laid.built = false;
+    const bool inkDiffers = std::find(inkDiffers_.begin(), inkDiffers_.end(), dpr) != inkDiffers_.end();
+    if ((dpr == 1 || dpr == 2) && !inkDiffers) {
       laid.coverage = builtCoverage(laid.element, laid.caption, static_cast<int>(dpr), laid.font.family());
-    if (laid.coverage.size() != laid.room.size() * dpr)
-      laid.coverage = laid.makeOutline ? coverageOf(laid, dpr) : QImage();
+      laid.built = laid.coverage.size() == laid.room.size() * dpr;
+      if (!laid.built) laid.coverage = QImage();
+    }
+    if (laid.coverage.isNull() && laid.outlined()) laid.coverage = coverageOf(laid, dpr);
   }
   if (laid.coverage.isNull()) return drawText(painter, laid, colour);
+  if (laid.built && std::find(inkChecked_.begin(), inkChecked_.end(), dpr) == inkChecked_.end())
+    uncheckedRatio_ = dpr;
   if (laid.drawn.isNull() || laid.drawnColour != colour) {
     laid.drawn = coloured(laid.coverage, colour);
     laid.drawnColour = colour;
@@ -306,35 +311,77 @@ void PicturePainter::drawLabel(QPainter& painter, const Laid& laid, const QColor
   painter.drawImage(laid.room.topLeft(), laid.drawn);
 }
 
-void PicturePainter::drawText(QPainter& painter, const Laid& laid, const QColor& colour) {
+bool PicturePainter::checkBuiltInk(const Picture& picture) {
+  const qreal ratio = uncheckedRatio_;
+  if (ratio == 0) return false;
+  uncheckedRatio_ = 0;
+  inkChecked_.push_back(ratio);
+  // One caption, in black on white, as this desktop draws it and as the
+  // copy of the build's ink shows it: the desktop's settings reach every
+  // size of a font alike, and loading more fonts would cost memory.
+  bool differs = false;
+  for (std::size_t i = 0; i < kPictureElementCount; ++i) {
+    const Element& e = picture[i];
+    if (e.kind() == Kind::cap || e.caption.empty()) continue;
+    Laid& laid = laidOut(i, e);
+    if (laid.outlined() || !laid.built || laid.coverageRatio != ratio) continue;
+    QImage own(laid.room.size() * ratio, QImage::Format_RGB32);
+    own.setDevicePixelRatio(ratio);
+    own.fill(Qt::white);
+    QImage copy = own;
+    {
+      QPainter p(&own);
+      p.translate(-laid.room.topLeft());
+      drawText(p, laid, Qt::black);
+    }
+    {
+      QPainter p(&copy);
+      p.drawImage(0, 0, coloured(laid.coverage, Qt::black));
+    }
+    for (int y = 0; y < own.height() && !differs; ++y)
+      for (int x = 0; x < own.width() && !differs; ++x) {
+        const QRgb a = own.pixel(x, y), b = copy.pixel(x, y);
+        differs = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b))}) > 2;
+      }
+    break;
+  }
+  if (!differs) return false;
+  inkDiffers_.push_back(ratio);
+  for (Laid& laid : laid_)
+    if (laid.built && laid.coverageRatio == ratio) laid.coverageRatio = 0;  // drawn again from the fonts
+  return true;
+}
+
+void PicturePainter::drawText(QPainter& painter, Laid& laid, const QColor& colour) {
   prepare(laid);
   painter.setFont(laid.font);
   painter.setPen(colour);
-  painter.drawStaticText(*laid.topLeft, laid.text);
+  painter.drawStaticText(*laid.topLeft, laid.shaped);
 }
 
 // The text measured and shaped: centred by advance width, with the top of
 // the line (ascent, internal leading included) at the top of the box.
-void PicturePainter::prepare(const Laid& laid) {
+void PicturePainter::prepare(Laid& laid) {
   if (laid.topLeft) return;
   ++rendered_;
-  if (laid.fit) laid.font = fitted(laid.font, laid.string, laid.room.width());
-  const int advance = QFontMetrics(laid.font).horizontalAdvance(laid.string);
+  if (laid.fit) laid.font = fitted(laid.font, laid.text, laid.room.width());
+  const int advance = QFontMetrics(laid.font).horizontalAdvance(laid.text);
   laid.topLeft = QPoint(laid.room.left() + (laid.room.width() - advance) / 2, laid.room.top());
-  laid.text = QStaticText(laid.string);
-  laid.text.setTextFormat(Qt::PlainText);
-  laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
-  laid.text.prepare(QTransform(), laid.font);
+  laid.shaped = QStaticText(laid.text);
+  laid.shaped.setTextFormat(Qt::PlainText);
+  laid.shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+  laid.shaped.prepare(QTransform(), laid.font);
 }
 
 // What drawLabel draws, in black on nothing: each pixel's coverage.
-QImage PicturePainter::coverageOf(const Laid& laid, qreal ratio) {
+QImage PicturePainter::coverageOf(Laid& laid, qreal ratio) {
   QImage coverage(laid.room.size() * ratio, QImage::Format_Alpha8);
   coverage.setDevicePixelRatio(ratio);
   coverage.fill(0);
   QPainter p(&coverage);
   p.translate(-laid.room.topLeft());
-  if (laid.makeOutline) {
+  if (laid.outlined()) {
     ++rendered_;
     fillMark(p, laid.path(), Qt::black, laid.thickening);
   } else {
@@ -366,7 +413,7 @@ bool PicturePainter::clipTo(QPainter& painter, const QRegion& region, const QRec
   return true;
 }
 
-const PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Element& e) const {
+PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Element& e) const {
   const quint32 key = static_cast<quint32>(index) << 8 | static_cast<unsigned char>(e.caption.front());
   auto it = laid_.find(key);
   if (it != laid_.end() && it->caption == e.caption) return *it;
@@ -392,7 +439,7 @@ QFont PicturePainter::fitted(QFont font, const QString& text, int width) {
 PicturePainter::Laid PicturePainter::layOut(const Element& e, const QFont& font, const QString& text) {
   Laid laid;
   laid.font = font;
-  laid.string = text;
+  laid.text = text;
   laid.room = toQRect(e.bounds());
   return laid;
 }

@@ -69,6 +69,15 @@ class PicturePainter {
   // outline to draw it.
   static int labelsRendered() { return rendered_; }
 
+  // The ink the build drew follows the build host's font settings. Once a
+  // screen of some ratio has been painted with it, checkBuiltInk draws a
+  // caption of each font in the fonts themselves, as this desktop draws
+  // them, and compares: where they differ (other antialiasing, hinting or
+  // subpixel order, or other fonts), the picture is drawn from the fonts at
+  // that ratio from then on. True if the picture must be painted again.
+  bool builtInkUnchecked() const { return uncheckedRatio_ != 0; }
+  bool checkBuiltInk(const Picture& picture);
+
   // What the boxes the picture has marked since it was last cleared cover
   // on screen, as one region: with the stand-ins, a mark's whole cap.
   QRegion markedRegion(const Picture& picture) const;
@@ -81,39 +90,42 @@ class PicturePainter {
   struct Laid {
     std::string caption;
     std::size_t element = 0;  // in the table
-    mutable QFont font;       // with its letters closed up once measured, if it is to fit
-    QRect room;  // the box its ink is clipped to
-    // A text: its string, and the top-left of its line and its shaped glyphs once made.
-    QString string;
-    bool fit = false;  // the letters close up until the string fits its box
-    mutable std::optional<QPoint> topLeft;
-    mutable QStaticText text;
+    QFont font;               // with its letters closed up once measured, if it is to fit
+    QRect room;               // the box its ink is clipped to
+    // A text, and once measured and shaped, the top-left of its line.
+    QString text;
+    bool fit = false;  // the letters close up until the text fits its box
+    std::optional<QPoint> topLeft;
+    QStaticText shaped;
     // A stand-in drawn as an outline instead, filled and stroked by `thickening`.
     std::function<QPainterPath()> makeOutline;
     qreal thickening = 0;
-    mutable std::optional<QPainterPath> outline;
+    std::optional<QPainterPath> outline;
     // On screen: the coverage at the screen's resolution, if the label is
-    // drawn from one, and in the colour it was last drawn in.
-    mutable qreal coverageRatio = 0;
-    mutable QImage coverage, drawn;
-    mutable QColor drawnColour;
+    // drawn from one, whether the build drew it, and the coverage in the
+    // colour it was last drawn in.
+    qreal coverageRatio = 0;
+    QImage coverage, drawn;
+    bool built = false;
+    QColor drawnColour;
 
-    const QPainterPath& path() const {
+    bool outlined() const { return static_cast<bool>(makeOutline); }
+    const QPainterPath& path() {
       if (!outline) outline = makeOutline();
       return *outline;
     }
   };
 
-  const Laid& laidOut(std::size_t index, const Element& e) const;
+  Laid& laidOut(std::size_t index, const Element& e) const;
   static QFont fitted(QFont font, const QString& text, int width);
   static Laid layOut(const Element& e, const QFont& font, const QString& text);
   static Laid layOutStandIn(const Element& e, const StandIn& standIn);
   static bool clipTo(QPainter& painter, const QRegion& region, const QRect& box);
   static bool onScreen(QPainter& painter);
-  static void drawLabel(QPainter& painter, const Laid& laid, const QColor& colour);
-  static void drawText(QPainter& painter, const Laid& laid, const QColor& colour);
-  static void prepare(const Laid& laid);
-  static QImage coverageOf(const Laid& laid, qreal ratio);
+  void drawLabel(QPainter& painter, Laid& laid, const QColor& colour) const;
+  static void drawText(QPainter& painter, Laid& laid, const QColor& colour);
+  static void prepare(Laid& laid);
+  static QImage coverageOf(Laid& laid, qreal ratio);
   static int rendered_;
 
   QFont spionic13_, spionic21_, sansSerif11_;
@@ -127,6 +139,10 @@ class PicturePainter {
   std::vector<std::pair<QRect, QRect>> spread_;
   // By element and first character: switchable labels alternate between two.
   mutable QHash<quint32, Laid> laid_;
+  // The ratios the build's ink has been checked at, and found to differ at;
+  // and the one it has been drawn at unchecked, if any.
+  mutable std::vector<qreal> inkChecked_, inkDiffers_;
+  mutable qreal uncheckedRatio_ = 0;
 };
 
 }  // namespace dovetta

@@ -14,6 +14,7 @@
 #include "render/painter.h"
 #include "app/picture_widget.h"
 #include "app_test_support.h"
+#include "picture_images.h"
 #include "picture/descriptions.h"
 #include "picture/layers.h"
 #include "render/glyph_images.h"
@@ -29,16 +30,6 @@ QImage render(const Picture& picture, const PicturePainter& painter) {
   QPainter p(&image);
   painter.paint(p, picture, QRegion(0, 0, image.width(), image.height()), QPalette());
   return image;
-}
-
-// As on screen, where captions are copied from their ink at the screen's ratio.
-QImage renderOnScreen(const Picture& picture, const PicturePainter& painter, int ratio) {
-  QPixmap pixmap(kPictureArea.width * ratio, kPictureArea.height * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  QPainter p(&pixmap);
-  painter.paint(p, picture, QRegion(0, 0, kPictureArea.width, kPictureArea.height), QPalette());
-  p.end();
-  return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 class Painting : public testing::Test {
@@ -175,33 +166,28 @@ TEST_F(Painting, StandInOutlinesComeFromTheBuild) {
 
 // At 100 % and 200 % the picture's first paint copies the ink the build
 // drew: every layer is painted without shaping a text or filling an
-// outline; each image the build made is what the painter draws now, pixel
-// for pixel; and the picture so copied is the picture drawn from the fonts
-// and outlines themselves.
+// outline; the picture so copied is the picture drawn from the fonts and
+// outlines themselves (a mark's fill and stroke overlap, and laid over its
+// coverage they round a level or two apart from laid over the cap), so
+// that the check of this desktop's fonts finds nothing to redraw; and each
+// image the build made is what the painter draws now, pixel for pixel.
 TEST_F(Painting, CaptionsOnScreenAreTheInkTheBuildDrew) {
   for (int ratio : {1, 2}) {
-    const PicturePainter painter(PicturePainter::Glyphs::standIns);
+    PicturePainter painter(PicturePainter::Glyphs::standIns);
     std::vector<QImage> onScreen;
     const int rendered = PicturePainter::labelsRendered();
     for (bool upper : {false, true})
       for (bool shifted : {false, true}) onScreen.push_back(renderOnScreen(test::pictureIn(upper, shifted), painter, ratio));
     EXPECT_EQ(PicturePainter::labelsRendered(), rendered) << "a caption the build did not draw, at " << ratio;
-    if (ratio != 1) continue;
     for (bool upper : {false, true})
       for (bool shifted : {false, true}) {
-        const QImage drawn = render(test::pictureIn(upper, shifted), PicturePainter(PicturePainter::Glyphs::standIns));
-        const QImage& copied = onScreen[upper * 2 + shifted];
-        // A mark's fill and stroke overlap, and laid over its coverage
-        // they round a level or two apart from laid over the cap.
-        int furthest = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-          for (int x = 0; x < drawn.width(); ++x) {
-            const QRgb a = drawn.pixel(x, y), b = copied.pixel(x, y);
-            furthest = std::max({furthest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                 std::abs(qBlue(a) - qBlue(b))});
-          }
-        EXPECT_LE(furthest, 2) << "upper " << upper << ", shifted " << shifted;
+        const QImage drawn = renderImage(test::pictureIn(upper, shifted), PicturePainter(PicturePainter::Glyphs::standIns), ratio);
+        EXPECT_LE(furthest(drawn, onScreen[upper * 2 + shifted]), 2)
+            << "at " << ratio << ", upper " << upper << ", shifted " << shifted;
       }
+    ASSERT_TRUE(painter.builtInkUnchecked());
+    EXPECT_FALSE(painter.checkBuiltInk(test::pictureIn(false, false))) << "at " << ratio;
+    EXPECT_FALSE(painter.builtInkUnchecked());
   }
 
   const PicturePainter painter(PicturePainter::Glyphs::standIns);
@@ -218,6 +204,18 @@ TEST_F(Painting, CaptionsOnScreenAreTheInkTheBuildDrew) {
     EXPECT_EQ(image, painter.labelCoverage(element, e, ratio)) << what;
   });
   EXPECT_GT(built, 100);
+}
+
+// The build drew its ink in the stand-ins' fonts only: where the legacy
+// font is drawn, a screen shows what any other target does.
+TEST_F(Painting, OnScreenTheLegacyFontIsNotTheBuildsInk) {
+  const PicturePainter painter(PicturePainter::Glyphs::font);
+  for (int ratio : {1, 2})
+    for (bool shifted : {false, true}) {
+      const Picture picture = test::pictureIn(false, shifted);
+      EXPECT_LE(furthest(renderImage(picture, painter, ratio), renderOnScreen(picture, painter, ratio)), 2)
+          << "at " << ratio << ", shifted " << shifted;
+    }
 }
 
 // Fitting the bar's font loads the font at other sizes, so it waits for the

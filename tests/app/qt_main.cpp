@@ -13,6 +13,9 @@ int main(int argc, char* argv[]) {
 #ifdef DOVETTA_TEST_SCALE_FACTOR
   qputenv("QT_SCALE_FACTOR", DOVETTA_TEST_SCALE_FACTOR);
 #endif
+#ifdef DOVETTA_TEST_FONTCONFIG_FILE
+  qputenv("FONTCONFIG_FILE", DOVETTA_TEST_FONTCONFIG_FILE);
+#endif
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
