@@ -6,7 +6,11 @@
 #include <string_view>
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QString>
+#include <QStringList>
+
+#include "render/glyph_outlines.h"
 
 namespace dovetta::tools {
 
@@ -31,6 +35,21 @@ inline int writeSource(const char* tool, const char* path, const std::string& so
     return 1;
   }
   return 0;
+}
+
+// Whether the stand-ins' fonts are installed. A family that is missing is
+// drawn from a fallback under its name, and what the build stores would
+// not be what a desktop that has the family draws: the program then reads
+// the fonts at run time instead.
+inline bool standInFontsInstalled(const char* tool) {
+  const QStringList families = QFontDatabase::families();
+  for (const QFont& font : {standInFont(13), markFont()})
+    if (!families.contains(font.family(), Qt::CaseInsensitive)) {
+      std::fprintf(stderr, "%s: %s is not installed; the program will draw from the fonts it finds instead\n", tool,
+                   font.family().toLocal8Bit().constData());
+      return false;
+    }
+  return true;
 }
 
 }  // namespace dovetta::tools

@@ -29,13 +29,14 @@ int main(int argc, char* argv[]) {
   std::set<std::tuple<std::size_t, std::string, int>> made;
   std::string bytes, images;
   char line[160];
+  const bool installed = dovetta::tools::standInFontsInstalled("dovetta-glyph-images");
   for (bool upper : {false, true})
     for (bool shifted : {false, true}) {
       dovetta::Picture picture;
       dovetta::AssignGlyphTags(picture);
       dovetta::SetLetterCase(picture, upper);
       dovetta::SetSymbolLayer(picture, shifted);
-      for (std::size_t i = 0; i < dovetta::kPictureElementCount; ++i) {
+      for (std::size_t i = 0; i < dovetta::kPictureElementCount && installed; ++i) {
         const dovetta::Element& e = picture[i];
         for (int ratio : {1, 2}) {
           if (!made.insert({i, std::string(e.caption), ratio}).second) continue;

@@ -29,9 +29,10 @@ int main(int argc, char* argv[]) {
 
   // Every text the painter asks an outline of, with the font it asks in.
   std::set<std::pair<int, std::string>> wanted;  // pixels (the mark font's or the letters'), text
+  const bool installed = dovetta::tools::standInFontsInstalled("dovetta-glyph-outlines");
   const int markPixels = dovetta::kMarkPixels;
-  wanted.insert({markPixels, "\u03B9"});  // the iota subscript is drawn as the small iota
-  for (int c = 0; c < 256; ++c) {
+  if (installed) wanted.insert({markPixels, "\u03B9"});  // the iota subscript is drawn as the small iota
+  for (int c = 0; c < 256 && installed; ++c) {
     const auto s = dovetta::standInFor(static_cast<char>(c));
     if (!s) continue;
     if (s->mark) {
