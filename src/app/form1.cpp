@@ -50,6 +50,13 @@ TForm1::TForm1(QWidget* parent)
   picture_->installEventFilter(this);
   StatusBar1->installEventFilter(this);
 
+  FormCreate();
+}
+
+// The context menu is made with the rest of what waits for the first
+// paint, or when first asked for.
+QMenu* TForm1::menu() {
+  if (PopupMenu1) return PopupMenu1;
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   auto item = [this](const char* name, const QString& caption, void (TForm1::*onClick)()) {
@@ -67,8 +74,7 @@ TForm1::TForm1(QWidget* parent)
   // The entries have no descriptions: highlighting one empties the bar.
   connect(PopupMenu1, &QMenu::hovered, StatusBar1, &QStatusBar::clearMessage);
   connect(PopupMenu1, &QMenu::aboutToHide, this, &TForm1::describePointer);
-
-  FormCreate();
+  return PopupMenu1;
 }
 
 // The picture widget draws from keyboard_, which as a member goes before
@@ -131,7 +137,8 @@ void TForm1::moveEvent(QMoveEvent* event) {
 // in step with the size, so one measure gives the size, and a second
 // confirms it (or, rarely, a third steps down); the answer is kept for the
 // font. Measuring loads the font at each size, so the bar is fitted once,
-// before it first shows a message but after the first paint.
+// before it first shows a message: right after the first paint, or before
+// the first input if that comes sooner.
 void TForm1::fitStatusFont() {
   static QHash<QString, int> fitted;
   QFont font = StatusBar1->font();
@@ -159,12 +166,13 @@ QString TForm1::statusText() const { return StatusBar1->currentMessage(); }
 
 // What the first showing of the keyboard need not wait for is done right
 // after its first paint, or before the first input if that comes sooner,
-// so that no user can tell: the status bar's fitted font and its
-// description of a pointer that is already over the window. The About box
-// loads its fonts when it first opens.
+// so that no user can tell: the context menu, the status bar's fitted
+// font, and its description of a pointer that is already over the window.
+// The About box loads its fonts when it first opens.
 void TForm1::finishStarting() {
   if (started_) return;
   started_ = true;
+  menu();
   fitStatusFont();
   describePointer();
 }
@@ -209,7 +217,7 @@ void TForm1::pointerEvent(QWidget* source, QMouseEvent* event) {
 void TForm1::leaveEvent(QEvent* event) {
   // The menu's grab reaches the window as a leave; the bar keeps its text
   // until an entry is highlighted.
-  if (PopupMenu1->isVisible()) return QWidget::leaveEvent(event);
+  if (PopupMenu1 && PopupMenu1->isVisible()) return QWidget::leaveEvent(event);
   // Without the left button held, no release of a capture will come here.
   if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) keyboard_.router.endCapture();
   // The bar describes only what is under the pointer; outside it is empty.
@@ -284,7 +292,7 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::openContextMenu(QPoint globalPos) {
-  if (PopupMenu1->isVisible()) return;
+  if (menu()->isVisible()) return;
   keyboard_.router.endCapture();  // the menu takes the pointer, and any release
   PopupMenu1->popup(globalPos);
 }

@@ -31,7 +31,7 @@ class TForm1 : public QWidget {
   Keyboard& keyboard() { return keyboard_; }
   PictureWidget* pictureWidget() const { return picture_; }
   QStatusBar* statusBar() const { return StatusBar1; }
-  QMenu* popupMenu() const { return PopupMenu1; }
+  QMenu* popupMenu() { return menu(); }
   QString statusText() const;
 
   // The About box is built after the main window; the menu shows it.
@@ -63,6 +63,7 @@ class TForm1 : public QWidget {
   void fitStatusFont();
   void finishStarting();
   void openContextMenu(QPoint globalPos);
+  QMenu* menu();
 
   Keyboard keyboard_;
   PictureWidget* picture_ = nullptr;

@@ -173,8 +173,9 @@ TEST(AboutBox, IsBuiltWhenItFirstOpens) {
   mouseMove(form.pictureWidget(), kOnQ);
   EXPECT_FALSE(about.built());
   QTimer::singleShot(0, &about, [&about] {
-    EXPECT_EQ(about.Label1->text(), "Dovetta");
     about.accept();
+    ASSERT_TRUE(about.Label1);
+    EXPECT_EQ(about.Label1->text(), "Dovetta");
   });
   form.popupMenu()->findChild<QAction*>(QStringLiteral("AboutDovetta1"))->trigger();
   EXPECT_TRUE(about.built());
