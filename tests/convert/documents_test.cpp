@@ -6,56 +6,24 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 #include "convert/documents.h"
+#include "document_support.h"
 
 namespace dovetta::convert {
 namespace {
 
-using Members = std::vector<std::pair<QString, QByteArray>>;
+using namespace docs;
 
 void writeZip(const QString& path, const Members& members, bool firstStored = false) {
-  QuaZip zip(path);
-  ASSERT_TRUE(zip.open(QuaZip::mdCreate));
-  bool first = true;
-  for (const auto& [name, data] : members) {
-    QuaZipFile f(&zip);
-    const bool stored = firstStored && first;
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, stored ? 0 : Z_DEFLATED));
-    f.write(data);
-    f.close();
-    first = false;
-  }
-  zip.close();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(file.write(zipOf(members, firstStored)) > 0);
 }
 
 Members readZip(const QString& path) {
-  Members out;
-  QuaZip zip(path);
-  if (!zip.open(QuaZip::mdUnzip)) return out;
-  for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-    QuaZipFile f(&zip);
-    f.open(QIODevice::ReadOnly);
-    out.push_back({zip.getCurrentFileName(), f.readAll()});
-  }
-  return out;
-}
-
-QByteArray member(const Members& members, const QString& name) {
-  for (const auto& [n, data] : members)
-    if (n == name) return data;
-  return {};
-}
-
-bool wellFormed(const QByteArray& xml) {
-  QXmlStreamReader r(xml);
-  while (!r.atEnd()) r.readNext();
-  return !r.hasError();
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? unzip(file.readAll()) : Members();
 }
 
 // The texts of the elements of a name, in order.
