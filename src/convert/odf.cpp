@@ -19,8 +19,6 @@ const QString kDraw = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:draw
 const QString kDr3d = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0");
 const QString kDovettaStyle = QStringLiteral("Dovetta_20_Unicode");
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-bool hasLetters(const QString& s) { return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return !isBlank(c); }); }
 
 QString key(const QString& family, const QString& name) { return family + u'\n' + name; }
 

@@ -14,8 +14,6 @@ const QString kW = QStringLiteral("http://schemas.openxmlformats.org/wordprocess
 const QString kMath = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/math");
 const QString kXml = QStringLiteral("http://www.w3.org/XML/1998/namespace");
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-bool hasLetters(const QString& s) { return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return !isBlank(c); }); }
 
 // The font w:rFonts gives ASCII text: a theme font is none of SPIonic.
 std::optional<QString> fontOfRFonts(const XmlScanner& s) {

@@ -12,7 +12,6 @@ namespace {
 
 const QString kXmlNamespace = QStringLiteral("http://www.w3.org/XML/1998/namespace");
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
 // Character data as written into its characters; `bad` is set by a
 // reference that is none of XML's own and no character reference.

@@ -3,6 +3,7 @@
 // declares, read as tokens that know where they stand in the text, changed
 // by a list of edits written in one pass, and encoded back as it came.
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,10 @@ QByteArray encodeXml(const XmlText& how, const QString& text);
 // refuses document type declarations, which no word processor writes and
 // which entity tricks need.
 std::optional<QString> xmlProblem(const QByteArray& bytes);
+
+// XML's white space, and whether a text has anything else.
+inline bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+inline bool hasLetters(QStringView s) { return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return !isBlank(c); }); }
 
 // Escaped for element content or for an attribute value in double quotes,
 // with characters beyond `highest` as character references.
