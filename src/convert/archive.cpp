@@ -5,10 +5,14 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
+#include <quazip/zip.h>
 #include <zlib.h>
 
 namespace dovetta::convert {
 namespace {
+
+constexpr char kPlainNames[] = "ISO-8859-1";
+constexpr uint kUtf8Names = 0x800;  // general purpose flag 11: the name is UTF-8
 
 DocumentError damaged(const QString& what) { return DocumentError(QStringLiteral("damaged: %1").arg(what)); }
 
@@ -19,6 +23,9 @@ Archive Archive::read(const QByteArray& bytes) {
   QBuffer buffer;
   buffer.setData(bytes);
   QuaZip zip(&buffer);
+  // Names without the zip's UTF-8 flag are bytes of some code page: read
+  // as Latin-1, they are written back as the same bytes.
+  zip.setFileNameCodec(kPlainNames);
   if (!zip.open(QuaZip::mdUnzip)) throw DocumentError(QStringLiteral("damaged or password-protected: it is no readable zip archive"));
   archive.comment = zip.getComment().toUtf8();
   for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
@@ -109,10 +116,18 @@ QByteArray Archive::write() const {
   {
     QuaZip zip(&buffer);
     auto failed = [] { return DocumentError(QStringLiteral("the new archive cannot be built")); };
+    zip.setFileNameCodec(kPlainNames);
     if (!zip.open(QuaZip::mdCreate)) throw failed();
     if (!comment.isEmpty()) zip.setComment(QString::fromUtf8(comment));
     for (const ArchiveMember& m : members) {
       QuaZipNewInfo info(m.info);
+      // Each member's name keeps its encoding and its flag. QuaZip takes
+      // the flag from the archive's own settings, made at open, so they
+      // are set here member by member.
+      const bool utf8 = (m.info.flags & kUtf8Names) != 0;
+      zip.setUtf8Enabled(utf8);
+      if (utf8) zipSetFlags(zip.getZipFile(), kUtf8Names);
+      else zipClearFlags(zip.getZipFile(), kUtf8Names);
       QuaZipFile file(&zip);
       bool ok;
       if (m.replaced) {
