@@ -43,7 +43,7 @@ int chartCommand(int argc, char* argv[]) {
                                      QStringLiteral("N"), QStringLiteral("150"));
   parser.addOptions({paperOption, monoOption, dpiOption});
   parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("OUT.pdf, OUT.svg or OUT.png."));
-  const QStringList arguments = commandArguments();
+  const QStringList arguments = commandArguments(argc, argv);
   if (const int exit = parseOrExit(parser, arguments); exit >= 0) return exit;
   const auto usageError = [&](const QString& what) { return cli::usageError(parser, arguments, what); };
   if (parser.positionalArguments().size() != 1) return usageError(QStringLiteral("give one file to write, such as chart.pdf"));

@@ -9,14 +9,16 @@ class QCommandLineParser;
 
 namespace dovetta::cli {
 
-// One line on standard error.
+// One line on standard error; the bytes of a file's name that are not
+// UTF-8 are shown as \xHH.
 void say(const QString& line);
 
 // "dovetta-cli: FILE: reason"
 QString errorLine(const QString& file, const QString& reason);
 
-// The command's arguments, its name ("dovetta-cli convert") first.
-QStringList commandArguments();
+// The command's arguments, its name ("dovetta-cli convert") first; file
+// names as io/file_name.h keeps them.
+QStringList commandArguments(int argc, char* argv[]);
 
 // Parses `arguments` (the command's name first). On --help prints the help
 // on standard output and returns 0; on a usage error prints the error and

@@ -17,16 +17,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
-#include <QSet>
-#include <QTemporaryDir>
 
+#include "batch/batch.h"
 #include "cli/commands.h"
 #include "cli/text_stream.h"
 #include "convert/documents.h"
+#include "io/file_name.h"
 #include "io/output_file.h"
 
 namespace dovetta::cli {
@@ -92,22 +89,7 @@ struct FileResult {
 
 // ---- Inputs and targets ---------------------------------------------------
 
-// By content, as the documents layer tells it. A FIFO or device is read
-// once, as text, and a look at its head would take its first bytes: there
-// only a document's name makes it a document, which is then refused. A
-// file named as a document whose content is no document is damaged, not
-// text: the documents layer says so, rather than its bytes being converted
-// as text with success.
-DocumentKind kindOf(const QString& path) {
-  if (path == u"-") return DocumentKind::text;
-  static const QStringList kDocumentSuffixes = {"docx", "docm", "dotx", "dotm", "odt", "ott", "fodt", "doc", "rtf", "wpd", "wps", "sxw"};
-  const bool namedAsDocument = kDocumentSuffixes.contains(QFileInfo(path).suffix().toLower());
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
-    return namedAsDocument ? DocumentKind::docx : DocumentKind::text;
-  const DocumentKind kind = convert::documentKind(path);
-  return kind == DocumentKind::text && namedAsDocument ? DocumentKind::docx : kind;
-}
+using batch::kindOf;
 
 struct Inputs {
   std::vector<io::FileId> ids;
@@ -131,55 +113,32 @@ QString refusal(const QString& target, const Inputs& inputs, const Settings& set
   return {};
 }
 
-// NAME-unicode.EXT beside the input: for a document with the extension of
-// its kind, for text with its own, or none.
-QString besidePath(const QString& path, DocumentKind kind, const QString& to) {
-  if (kind != DocumentKind::text) return convert::convertedDocumentPath(path, to);
-  const QFileInfo info(path);
-  if (!info.suffix().isEmpty()) return info.dir().filePath(info.completeBaseName() + QStringLiteral("-unicode.") + info.suffix());
-  return path + QStringLiteral("-unicode");
-}
-
 // Whether a document of the kind `extension` may go to `target`: a file
 // must carry the extension, as word processors open it by that; a stream or
 // device takes any.
 bool extensionFits(const QString& target, const QString& extension) {
   if (target == u"-" || extension.isEmpty()) return true;
   struct stat st {};
-  if (::stat(QFile::encodeName(target).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return true;
+  if (::stat(io::nameBytes(target).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return true;
   return QFileInfo(target).suffix().compare(extension, Qt::CaseInsensitive) == 0;
+}
+
+// Whether text may go to `target`: not into a file named as a document,
+// which no word processor would open.
+bool textFits(const QString& target) {
+  if (target == u"-" || convert::documentKindByName(target) == DocumentKind::text) return true;
+  struct stat st {};
+  return ::stat(io::nameBytes(target).constData(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 // ---- One document ---------------------------------------------------------
 
-QString systemReason() { return QString::fromStdString(std::generic_category().message(errno)); }
-
-FileResult convertOneDocument(const QString& in, DocumentKind kind, const QString& target, const Inputs& inputs,
-                              const Settings& settings, FileReport& report, bool inFolder = false) {
-  const auto failed = [&](const QString& reason) {
-    report.error(reason);
-    return FileResult{Result::failed};
-  };
-  struct stat st {};
-  if (::stat(QFile::encodeName(in).constData(), &st) != 0) return failed(systemReason());
-  if (S_ISDIR(st.st_mode)) return failed(QStringLiteral("is a directory"));
-  if (!S_ISREG(st.st_mode)) return failed(QStringLiteral("is not a regular file"));
-  if (const QString no = refusal(target, inputs, settings); !no.isEmpty()) {
-    report.line(no);
-    return {inFolder && !inputs.contains(io::regularFileId(target)) ? Result::skipped : Result::failed};
+// What a converted document's outcome says, and the output written.
+FileResult finishDocument(const convert::DocumentOutcome& o, const QString& target, FileReport& report, bool inFolder) {
+  if (!o.error.isEmpty()) {
+    report.error(o.error);
+    return {Result::failed};
   }
-
-  convert::DocumentOutcome o;
-  if (kind == DocumentKind::olderFormat) {
-    o = convert::convertOlderDocument(in, settings.font, settings.to);
-  } else {
-    QFile file(in);
-    if (!file.open(QIODevice::ReadOnly)) return failed(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return failed(file.errorString());
-    o = convert::convertDocumentBytes(bytes, settings.font);
-  }
-  if (!o.error.isEmpty()) return failed(o.error);
   for (const convert::DocumentWarning& w : o.warnings) report.line(w.line(report.where()));
   if (const QString rest = o.restLine(report.where()); !rest.isEmpty()) report.line(rest);
   if (!o.note.isEmpty()) report.line(QStringLiteral("%1: %2").arg(report.where(), o.note));
@@ -192,6 +151,10 @@ FileResult convertOneDocument(const QString& in, DocumentKind kind, const QStrin
     report.line(errorLine(target, QStringLiteral("a converted %1 document must end in .%1").arg(o.extension)));
     return {Result::failed, warnings};
   }
+  if (target == u"-" && ::isatty(STDOUT_FILENO)) {
+    report.error(QStringLiteral("a converted .%1 document is not written to a terminal; name its file with -o").arg(o.extension));
+    return {Result::failed, warnings};
+  }
   if (const QString error = io::writeOutputFile(target, o.bytes); !error.isEmpty()) {
     report.line(QStringLiteral("dovetta-cli: ") + error);
     return {Result::failed, warnings};
@@ -202,6 +165,32 @@ FileResult convertOneDocument(const QString& in, DocumentKind kind, const QStrin
                     .arg(report.where(), plural(static_cast<std::size_t>(o.runs), "run of SPIonic text", "runs of SPIonic text"),
                          target == u"-" ? QStringLiteral("standard output") : target));
   return {Result::converted, warnings};
+}
+
+FileResult convertOneDocument(const QString& in, DocumentKind kind, const QString& target, const Inputs& inputs,
+                              const Settings& settings, FileReport& report, bool inFolder = false) {
+  const auto failed = [&](const QString& reason) {
+    report.error(reason);
+    return FileResult{Result::failed};
+  };
+  struct stat st {};
+  if (::stat(io::nameBytes(in).constData(), &st) != 0) return failed(io::systemReason(errno));
+  if (S_ISDIR(st.st_mode)) return failed(QStringLiteral("is a directory"));
+  if (!S_ISREG(st.st_mode)) return failed(QStringLiteral("is not a regular file"));
+  if (const QString no = refusal(target, inputs, settings); !no.isEmpty()) {
+    report.line(no);
+    return {inFolder && !inputs.contains(io::regularFileId(target)) ? Result::skipped : Result::failed};
+  }
+
+  convert::DocumentOutcome o;
+  if (kind == DocumentKind::olderFormat) {
+    o = convert::convertOlderDocument(in, settings.font, settings.to);
+  } else {
+    QByteArray bytes;
+    if (const QString error = io::readFile(in, bytes); !error.isEmpty()) return failed(error);
+    o = convert::convertDocumentBytes(bytes, settings.font);
+  }
+  return finishDocument(o, target, report, inFolder);
 }
 
 // ---- Text -----------------------------------------------------------------
@@ -219,15 +208,69 @@ class OutputSink : public TextSink {
 
 // Converts one text into `out`; an error of the output is returned as is,
 // one of the input is reported.
-FileResult convertOneText(const QString& in, io::OutputFile& out, FileReport& report, QString& outputError) {
+FileResult convertOneText(const QString& in, io::OutputFile& out, FileReport& report, QString& outputError, std::string alreadyRead = {}) {
   OutputSink sink(out, report);
-  const TextOutcome t = convertText(in, sink);
+  const TextOutcome t = convertText(in, sink, std::move(alreadyRead));
   report.countRest(t.warnings);
   if (t.readAsWindows1252) report.line(QStringLiteral("%1: not UTF-8; read as Windows-1252").arg(report.where()));
   outputError = t.outputError;
   if (!t.error.isEmpty()) report.error(t.error);
   if (!t.error.isEmpty() || !t.outputError.isEmpty()) return {Result::failed, t.warnings};
   return {t.changed ? Result::converted : Result::skipped, t.warnings};
+}
+
+// ---- Standard input --------------------------------------------------------
+
+// Standard input, looked at by its first bytes as any file is. A regular
+// file is read where it stands and keeps its place; what a pipe gave is
+// kept, to be read first.
+struct StandardInput {
+  DocumentKind kind = DocumentKind::text;
+  std::string taken;  // from a pipe
+};
+
+StandardInput lookAtStandardInput() {
+  StandardInput in;
+  std::string head(4096, '\0');
+  std::size_t got = 0;
+  struct stat st {};
+  if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
+    const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    ssize_t n;
+    do n = ::pread(STDIN_FILENO, head.data(), head.size(), std::max<off_t>(at, 0));
+    while (n < 0 && errno == EINTR);
+    got = static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+  } else {
+    while (got < head.size()) {
+      const ssize_t n = ::read(STDIN_FILENO, head.data() + got, head.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // an error is met again, and told, when the text is read
+      got += static_cast<std::size_t>(n);
+    }
+    in.taken.assign(head.data(), got);
+  }
+  in.kind = convert::documentKindOf(QByteArray(head.data(), static_cast<qsizetype>(got)));
+  return in;
+}
+
+// A document on standard input: read whole, within the limits of any
+// document, then converted as one.
+FileResult convertStandardInputDocument(const StandardInput& in, const QString& target, const Inputs& inputs, const Settings& settings) {
+  FileReport report(shown(QStringLiteral("-")), true);
+  if (const QString no = refusal(target, inputs, settings); !no.isEmpty()) {
+    report.line(no);
+    return {Result::failed};
+  }
+  QByteArray rest;
+  if (const QString error = io::readAll(STDIN_FILENO, rest); !error.isEmpty()) {
+    report.error(error);
+    return {Result::failed};
+  }
+  const QByteArray bytes = QByteArray::fromStdString(in.taken) + rest;
+  const convert::DocumentOutcome o = in.kind == DocumentKind::olderFormat
+                                         ? convert::convertOlderDocumentBytes(bytes, {}, settings.font, settings.to)
+                                         : convert::convertDocumentBytes(bytes, settings.font);
+  return finishDocument(o, target, report, false);
 }
 
 // ---- Files on the command line --------------------------------------------
@@ -240,37 +283,68 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
 
   bool failed = false;
   std::size_t warnings = 0;
-  std::vector<io::FileId> documentsDone;
+  const auto counted = [&](const FileResult& r) {
+    warnings += r.warnings + (r.result == Result::skipped ? 1 : 0);
+    failed = failed || r.result == Result::failed;
+  };
+
+  // Documents, each once, with the outputs of all of them decided before
+  // the first is written; then the text files, in order, into one output.
+  std::vector<batch::Input> documents;
+  std::vector<io::FileId> documentIds;
   QStringList texts;
+  std::optional<StandardInput> standardInput;
   for (const QString& f : files) {
-    FileReport report(shown(f), true);
-    const DocumentKind kind = kindOf(f);
-    switch (kind) {
-      case DocumentKind::olderFormat:
-      case DocumentKind::docx:
-      case DocumentKind::odt: {
-        const auto id = io::regularFileId(f);
-        if (id && std::find(documentsDone.begin(), documentsDone.end(), *id) != documentsDone.end()) {
-          report.line(QStringLiteral("%1: given twice; converted once").arg(f));
-          break;
-        }
-        if (id) documentsDone.push_back(*id);
-        const FileResult r = convertOneDocument(f, kind, output.isEmpty() ? besidePath(f, kind, settings.to) : output, inputs, settings, report);
-        warnings += r.warnings + (r.result == Result::skipped ? 1 : 0);
-        failed = failed || r.result == Result::failed;
-        break;
-      }
-      case DocumentKind::text:
-        texts << f;
-        break;
+    if (f == u"-") {
+      if (!standardInput) standardInput = lookAtStandardInput();
+      if (standardInput->kind == DocumentKind::text) texts << f;
+      continue;
     }
+    const DocumentKind kind = kindOf(f);
+    if (kind == DocumentKind::text) {
+      texts << f;
+      continue;
+    }
+    const auto id = io::regularFileId(f);
+    if (id && std::find(documentIds.begin(), documentIds.end(), *id) != documentIds.end()) {
+      say(QStringLiteral("%1: given twice; converted once").arg(f));
+      continue;
+    }
+    if (id) documentIds.push_back(*id);
+    documents.push_back({f, kind, {}, {}});
+  }
+
+  if (standardInput && standardInput->kind != DocumentKind::text) {
+    if (files.size() > 1) {
+      say(errorLine(shown(QStringLiteral("-")), QStringLiteral("a document on standard input is converted alone")));
+      return 1;
+    }
+    const FileResult r = convertStandardInputDocument(*standardInput, output.isEmpty() ? QStringLiteral("-") : output, inputs, settings);
+    counted(r);
+    return failed || (strict && warnings > 0) ? 1 : 0;
+  }
+
+  batch::readExtensions(documents, settings.to, 1);
+  const std::vector<batch::Output> targets = batch::decideOutputs(documents, {});
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    FileReport report(documents[i].path, true);
+    if (!targets[i].refusal.isEmpty()) {
+      report.error(targets[i].refusal);
+      counted({Result::failed});
+      continue;
+    }
+    counted(convertOneDocument(documents[i].path, documents[i].kind, output.isEmpty() ? targets[i].path : output, inputs, settings, report));
   }
   if (texts.isEmpty()) return failed || (strict && warnings > 0) ? 1 : 0;
 
-  // The text files, in order, into one output.
   const QString target = output.isEmpty() ? QStringLiteral("-") : output;
   if (const QString no = refusal(target, inputs, settings); !no.isEmpty()) {
     say(no);
+    return 1;
+  }
+  if (!textFits(target)) {
+    say(errorLine(target, QStringLiteral("converted text is plain text, not a .%1 document; name its output otherwise")
+                              .arg(QFileInfo(target).suffix().toLower())));
     return 1;
   }
   io::OutputFile out;
@@ -282,7 +356,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
   for (const QString& f : texts) {
     FileReport report(shown(f), true);
     QString outputError;
-    const FileResult r = convertOneText(f, out, report, outputError);
+    const FileResult r = convertOneText(f, out, report, outputError, f == u"-" && standardInput ? std::move(standardInput->taken) : std::string());
     warnings += r.warnings;
     if (!outputError.isEmpty()) {
       say(QStringLiteral("dovetta-cli: ") + outputError);
@@ -305,86 +379,6 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
 
 // ---- Folders --------------------------------------------------------------
 
-struct Job {
-  QString input;
-  QString underOutputDir;  // where it goes under --output-dir, by the input's name
-  DocumentKind kind;
-};
-
-// Where a job's output goes: beside its input, or under --output-dir by its
-// name, a document with the extension of its kind. Worked out by each job,
-// as it reads the document.
-QString targetOf(const Job& job, const QString& to) {
-  if (job.underOutputDir.isEmpty()) return besidePath(job.input, job.kind, to);
-  if (job.kind == DocumentKind::text) return job.underOutputDir;
-  const QFileInfo t(job.underOutputDir);
-  const QString extension = convert::convertedDocumentExtension(job.input, to);
-  if (extension.isEmpty() || t.suffix().compare(extension, Qt::CaseInsensitive) == 0) return job.underOutputDir;
-  return t.suffix().isEmpty() ? job.underOutputDir + u'.' + extension : t.dir().filePath(t.completeBaseName() + u'.' + extension);
-}
-
-// A file that looks like text: no NUL in its first block, unless it is
-// UTF-16 by its mark.
-bool looksLikeText(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return true;  // its error is told when it is converted
-  const QByteArray head = f.read(4096);
-  return head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") || !head.contains('\0');
-}
-
-// The earlier output of a file beside it: NAME-unicode.EXT where NAME.EXT
-// is there too. Such files are targets, never inputs, so that a second run
-// does not make NAME-unicode-unicode.EXT.
-bool isEarlierOutput(const QFileInfo& file, const QString& to) {
-  const QString base = file.completeBaseName();
-  if (!base.endsWith(QStringLiteral("-unicode"))) return false;
-  const QString stem = base.chopped(8);
-  for (const QFileInfo& source : file.dir().entryInfoList({stem, stem + QStringLiteral(".*")}, QDir::Files))
-    if (source.fileName() != file.fileName() && besidePath(source.filePath(), kindOf(source.filePath()), to) == file.filePath()) return true;
-  return false;
-}
-
-struct Walk {
-  std::vector<Job> jobs;
-  std::size_t skipped = 0;
-  QStringList errors;
-};
-
-Walk walk(const QStringList& roots, const QString& outputDir, const QString& to) {
-  Walk w;
-  const bool office = convert::libreOffice().has_value();
-  const QString outAbsolute = outputDir.isEmpty() ? QString() : QFileInfo(outputDir).absoluteFilePath() + u'/';
-  for (const QString& root : roots) {
-    const QFileInfo rootInfo(root);
-    if (!rootInfo.exists()) {
-      w.errors << errorLine(root, QString::fromStdString(std::generic_category().message(ENOENT)));
-      continue;
-    }
-    QStringList files;
-    if (rootInfo.isDir()) {
-      QDirIterator it(root, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-      while (it.hasNext()) files << it.next();
-      files.sort();
-    } else {
-      files << root;
-    }
-    const QDir base(rootInfo.isDir() ? rootInfo.absoluteFilePath() : rootInfo.absolutePath());
-    for (const QString& f : files) {
-      const QFileInfo info(f);
-      if (!outAbsolute.isEmpty() && info.absoluteFilePath().startsWith(outAbsolute)) continue;
-      if (isEarlierOutput(info, to)) continue;
-      const DocumentKind kind = kindOf(f);
-      // Older formats go through LibreOffice, where it is there.
-      if ((kind == DocumentKind::olderFormat && !office) || (kind == DocumentKind::text && !looksLikeText(f))) {
-        ++w.skipped;
-        continue;
-      }
-      w.jobs.push_back({f, outputDir.isEmpty() ? QString() : QDir(outputDir).filePath(base.relativeFilePath(info.absoluteFilePath())), kind});
-    }
-  }
-  return w;
-}
-
 // A bar on a terminal only: files done of all, and the file at hand.
 class Progress {
  public:
@@ -397,7 +391,7 @@ class Progress {
     if (!shown_) return;
     constexpr std::size_t kWidth = 30;
     const std::size_t filled = total_ == 0 ? kWidth : done * kWidth / total_;
-    const QByteArray name = current.toLocal8Bit().right(40);
+    const QByteArray name = io::shownName(current).toUtf8().right(40);
     std::fprintf(stderr, "\r\033[K[%s%s] %zu/%zu %s", QByteArray(static_cast<qsizetype>(filled), '#').constData(),
                  QByteArray(static_cast<qsizetype>(kWidth - filled), ' ').constData(), done, total_, name.constData());
     std::fflush(stderr);
@@ -409,41 +403,46 @@ class Progress {
 };
 
 int convertFolders(const QStringList& roots, const QString& outputDir, int jobCount, bool strict, const Settings& settings) {
-  Walk w = walk(roots, outputDir, settings.to);
-  for (const QString& e : std::as_const(w.errors)) say(e);
+  batch::Walk w = batch::walk(roots, outputDir, settings.to, convert::libreOffice().has_value());
+  for (const batch::Problem& p : w.problems) say(errorLine(p.path, p.reason));
+  batch::readExtensions(w.inputs, settings.to, jobCount);
+  const std::vector<batch::Output> targets = batch::decideOutputs(w.inputs, outputDir);
   Inputs inputs;
-  for (const Job& j : w.jobs)
-    if (const auto id = io::regularFileId(j.input)) inputs.ids.push_back(*id);
+  for (const batch::Input& j : w.inputs)
+    if (const auto id = io::regularFileId(j.path)) inputs.ids.push_back(*id);
 
   std::atomic<std::size_t> next{0};
   std::mutex lock;  // over the counts, the bar and standard error
-  std::size_t done = 0, converted = 0, skipped = w.skipped, withWarnings = 0, failed = static_cast<std::size_t>(w.errors.size());
-  Progress progress(w.jobs.size());
+  std::size_t done = 0, converted = 0, skipped = w.skipped, withWarnings = 0, failed = w.problems.size();
+  Progress progress(w.inputs.size());
   progress.draw(0, QString());
 
   const auto work = [&] {
-    for (std::size_t i = next++; i < w.jobs.size(); i = next++) {
-      const Job& job = w.jobs[i];
+    for (std::size_t i = next++; i < w.inputs.size(); i = next++) {
+      const batch::Input& job = w.inputs[i];
+      const QString& target = targets[i].path;
       {
         const std::lock_guard<std::mutex> hold(lock);
-        progress.draw(done, job.input);
+        progress.draw(done, job.path);
       }
-      FileReport report(job.input, false);
+      FileReport report(job.path, false);
       FileResult r;
-      const QString target = targetOf(job, settings.to);
       const QString folder = QFileInfo(target).path();
-      if (!QDir().mkpath(folder)) {
-        report.error(QStringLiteral("cannot make the folder %1").arg(folder));
+      if (!targets[i].refusal.isEmpty()) {
+        report.error(targets[i].refusal);
+        r.result = Result::failed;
+      } else if (const QString error = io::makePath(folder); !error.isEmpty()) {
+        report.error(QStringLiteral("cannot make the folder %1: %2").arg(folder, error));
         r.result = Result::failed;
       } else if (job.kind != DocumentKind::text) {
-        r = convertOneDocument(job.input, job.kind, target, inputs, settings, report, true);
+        r = convertOneDocument(job.path, job.kind, target, inputs, settings, report, true);
       } else if (const QString no = refusal(target, inputs, settings); !no.isEmpty()) {
         report.line(no);
         r.result = inputs.contains(io::regularFileId(target)) ? Result::failed : Result::skipped;
       } else {
         io::OutputFile out;
         QString outputError = out.open(target);
-        if (outputError.isEmpty()) r = convertOneText(job.input, out, report, outputError);
+        if (outputError.isEmpty()) r = convertOneText(job.path, out, report, outputError);
         if (!outputError.isEmpty()) {
           report.line(QStringLiteral("dovetta-cli: ") + outputError);
           r.result = Result::failed;
@@ -469,11 +468,11 @@ int convertFolders(const QStringList& roots, const QString& outputDir, int jobCo
       skipped += r.result == Result::skipped;
       failed += r.result == Result::failed;
       withWarnings += r.warnings > 0;
-      progress.draw(done, job.input);
+      progress.draw(done, job.path);
     }
   };
   std::vector<std::thread> threads;
-  const std::size_t count = std::clamp<std::size_t>(static_cast<std::size_t>(jobCount), 1, std::max<std::size_t>(1, w.jobs.size()));
+  const std::size_t count = std::clamp<std::size_t>(static_cast<std::size_t>(jobCount), 1, std::max<std::size_t>(1, w.inputs.size()));
   for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
   work();
   for (std::thread& t : threads) t.join();
@@ -496,7 +495,10 @@ int convertCommand(int argc, char* argv[]) {
       "Converts SPIonic-encoded text to Unicode. Text files and standard input go to\n"
       "standard output; .docx and .odt documents go to new files, NAME-unicode.docx.\n"
       "With -r, folders are walked for text files and documents, and each is written\n"
-      "beside its input as NAME-unicode.EXT, or under --output-dir in the same tree."));
+      "beside its input as NAME-unicode.EXT, or under --output-dir in the same tree.\n"
+      "Where two inputs would share an output (NAME.doc and NAME.docx), the one of the\n"
+      "output's extension keeps the name and the other is written as NAME.doc-unicode.docx.\n"
+      "A file whose name starts with - is named after --, or as ./-NAME."));
   const QCommandLineOption fontOption(QStringLiteral("font"),
                                       QStringLiteral("The Unicode font for converted document text (default: Times New Roman)."),
                                       QStringLiteral("NAME"), QStringLiteral("Times New Roman"));
@@ -520,7 +522,7 @@ int convertCommand(int argc, char* argv[]) {
   parser.addOptions({fontOption, strictOption, outOption, forceOption, toOption, recursiveOption, outputDirOption, jobsOption});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files or documents; none, or -, for standard input. With -r, folders."),
                                QStringLiteral("[FILE...]"));
-  const QStringList arguments = commandArguments();
+  const QStringList arguments = commandArguments(argc, argv);
   if (const int exit = parseOrExit(parser, arguments); exit >= 0) return exit;
   const auto usageError = [&](const QString& what) { return cli::usageError(parser, arguments, what); };
 

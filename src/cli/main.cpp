@@ -10,12 +10,13 @@
 #include <QCoreApplication>
 
 #include "cli/commands.h"
+#include "io/file_name.h"
 #include "io/output_file.h"
 
 namespace dovetta::cli {
 
 void say(const QString& line) {
-  const QByteArray bytes = line.toLocal8Bit() + '\n';
+  const QByteArray bytes = io::shownName(line).toUtf8() + '\n';
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
 }
 
@@ -23,11 +24,11 @@ QString errorLine(const QString& file, const QString& reason) {
   return QStringLiteral("dovetta-cli: %1: %2").arg(file, reason);
 }
 
-QStringList commandArguments() {
-  QStringList arguments = QCoreApplication::arguments();
-  const QString name = QStringLiteral("dovetta-cli ") + arguments.value(1);
-  arguments.remove(0, std::min<qsizetype>(2, arguments.size()));
-  arguments.prepend(name);
+QStringList commandArguments(int argc, char* argv[]) {
+  // By their bytes: a file's name need not be UTF-8, and Qt's own list
+  // would have lost what is not.
+  QStringList arguments{QStringLiteral("dovetta-cli ") + QString::fromUtf8(argc > 1 ? argv[1] : "")};
+  for (int i = 2; i < argc; ++i) arguments << io::nameFromBytes(QByteArray(argv[i]));
   return arguments;
 }
 

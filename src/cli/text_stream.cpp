@@ -14,10 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 
 #include "convert/unicode.h"
 #include "font/font_map.h"
+#include "io/file_name.h"
 
 namespace dovetta::cli {
 namespace {
@@ -205,7 +205,9 @@ class Utf16Decoder {
 
 class Conversion {
  public:
-  Conversion(int fd, bool regular, TextSink& sink) : reader_(fd), fd_(fd), regular_(regular), sink_(sink) {}
+  Conversion(int fd, bool regular, TextSink& sink, std::string alreadyRead) : reader_(fd), fd_(fd), regular_(regular), sink_(sink) {
+    reader_.pushBack(std::move(alreadyRead));
+  }
 
   TextOutcome run() {
     if (!start()) return std::move(outcome_);
@@ -379,12 +381,11 @@ int clamped(long long n) { return static_cast<int>(std::min<long long>(n, std::n
 
 }  // namespace
 
-TextOutcome convertText(const QString& path, TextSink& sink) {
+TextOutcome convertText(const QString& path, TextSink& sink, std::string alreadyRead) {
   const bool stdinput = path == u"-";
   int fd = STDIN_FILENO;
   if (!stdinput) {
-    do fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    while (fd < 0 && errno == EINTR);
+    fd = io::openToRead(path);
     if (fd < 0) {
       TextOutcome failed;
       failed.error = reason(errno);
@@ -398,7 +399,7 @@ TextOutcome convertText(const QString& path, TextSink& sink) {
   } else if (S_ISDIR(st.st_mode)) {
     outcome.error = QStringLiteral("is a directory");
   } else {
-    outcome = Conversion(fd, S_ISREG(st.st_mode), sink).run();
+    outcome = Conversion(fd, S_ISREG(st.st_mode), sink, std::move(alreadyRead)).run();
   }
   if (!stdinput) ::close(fd);
   return outcome;

@@ -11,6 +11,7 @@
 // different reading.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include <QString>
@@ -36,7 +37,8 @@ struct TextOutcome {
   bool changed = false;  // the output differs from the input: it held SPIonic text
 };
 
-// "-" is standard input.
-TextOutcome convertText(const QString& path, TextSink& sink);
+// "-" is standard input; `alreadyRead`, bytes taken from its pipe to look
+// at, is read first.
+TextOutcome convertText(const QString& path, TextSink& sink, std::string alreadyRead = {});
 
 }  // namespace dovetta::cli

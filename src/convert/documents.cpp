@@ -1,5 +1,10 @@
 #include "convert/documents.h"
 
+#include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +17,7 @@
 #include "convert/conversion.h"
 #include "convert/odf.h"
 #include "convert/wordprocessingml.h"
+#include "io/file_name.h"
 #include "io/output_file.h"
 
 namespace dovetta::convert {
@@ -34,13 +40,27 @@ Format formatOf(const QByteArray& head) {
   return Format::text;
 }
 
+// The first bytes of a regular file; nothing for any other, or where it
+// cannot be read.
 QByteArray headOf(const QString& path) {
-  QFile f(path);
-  if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return {};
-  return f.read(4096);
+  QString error;
+  const int fd = io::openRegularToRead(path, error);
+  if (fd < 0) return {};
+  QByteArray head(4096, Qt::Uninitialized);
+  ssize_t n;
+  do n = ::read(fd, head.data(), static_cast<std::size_t>(head.size()));
+  while (n < 0 && errno == EINTR);
+  ::close(fd);
+  head.truncate(std::max<ssize_t>(n, 0));
+  return head;
 }
 
-DocumentKind kindByExtension(const QString& path) {
+
+QString olderTarget(const QString& to) { return to == u"odt" ? QStringLiteral("odt") : QStringLiteral("docx"); }
+
+}  // namespace
+
+DocumentKind documentKindByName(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   for (const char* s : {"docx", "docm", "dotx", "dotm"})
     if (suffix == QLatin1String(s)) return DocumentKind::docx;
@@ -51,14 +71,7 @@ DocumentKind kindByExtension(const QString& path) {
   return DocumentKind::text;
 }
 
-QString olderTarget(const QString& to) { return to == u"odt" ? QStringLiteral("odt") : QStringLiteral("docx"); }
-
-}  // namespace
-
-DocumentKind documentKind(const QString& path) {
-  if (path == u"-") return DocumentKind::text;
-  const QByteArray head = headOf(path);
-  if (head.isEmpty()) return kindByExtension(path);
+DocumentKind documentKindOf(const QByteArray& head) {
   switch (formatOf(head)) {
     case Format::wordPackage:
       return DocumentKind::docx;
@@ -74,11 +87,15 @@ DocumentKind documentKind(const QString& path) {
   return DocumentKind::text;
 }
 
-QString convertedDocumentExtension(const QString& path, const QString& to) {
-  const QString suffix = QFileInfo(path).suffix().toLower();
+DocumentKind documentKind(const QString& path) {
+  if (path == u"-") return DocumentKind::text;
   const QByteArray head = headOf(path);
+  return head.isEmpty() ? documentKindByName(path) : documentKindOf(head);
+}
+
+QString convertedDocumentExtensionOf(const QByteArray& bytes, const QString& to) {
   try {
-    switch (head.isEmpty() ? Format::text : formatOf(head)) {
+    switch (bytes.isEmpty() ? Format::text : formatOf(bytes.left(4096))) {
       case Format::older:
       case Format::olderPackage:
         return olderTarget(to);
@@ -86,20 +103,32 @@ QString convertedDocumentExtension(const QString& path, const QString& to) {
         return QStringLiteral("fodt");
       case Format::wordPackage:
       case Format::odfPackage: {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) break;
-        const Archive archive = Archive::read(f.readAll());
+        const Archive archive = Archive::read(bytes);
         return archive.find(QStringLiteral("mimetype")) && !archive.find(QStringLiteral("[Content_Types].xml"))
                    ? odfPackageKind(archive, {})
                    : wordPackageKind(archive, {});
       }
       case Format::text:
-        if (kindByExtension(path) == DocumentKind::olderFormat) return olderTarget(to);
         break;
     }
   } catch (const DocumentError&) {
   }
-  return suffix;
+  return {};
+}
+
+QString convertedDocumentExtension(const QString& path, const QString& to) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  const QByteArray head = headOf(path);
+  if (head.isEmpty() || formatOf(head) == Format::text)
+    return documentKindByName(path) == DocumentKind::olderFormat ? olderTarget(to) : suffix;
+  QByteArray bytes;
+  if (formatOf(head) == Format::wordPackage || formatOf(head) == Format::odfPackage) {
+    if (!io::readFile(path, bytes).isEmpty()) return suffix;
+  } else {
+    bytes = head;
+  }
+  const QString extension = convertedDocumentExtensionOf(bytes, to);
+  return extension.isEmpty() ? suffix : extension;
 }
 
 QString convertedDocumentPath(const QString& path, const QString& to) {
@@ -175,11 +204,22 @@ std::optional<QString> libreOffice() {
 }
 
 DocumentOutcome convertOlderDocument(const QString& path, const QString& font, const QString& to, int seconds) {
+  QByteArray bytes;
+  if (const QString error = io::readFile(path, bytes); !error.isEmpty()) {
+    DocumentOutcome outcome;
+    outcome.error = QStringLiteral("cannot read it: %1").arg(error);
+    return outcome;
+  }
+  return convertOlderDocumentBytes(bytes, QFileInfo(path).suffix(), font, to, seconds);
+}
+
+DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString& extension, const QString& font, const QString& to,
+                                          int seconds) {
   DocumentOutcome outcome;
   const QString target = olderTarget(to);
   // LibreOffice reads any file at all, as text where it knows no better:
   // only what starts as a word processor's file goes to it.
-  const QByteArray head = headOf(path);
+  const QByteArray head = bytes.left(4096);
   if (head.isEmpty() || (formatOf(head) != Format::older && formatOf(head) != Format::olderPackage)) {
     outcome.error = QStringLiteral("an older format; save it as .docx in your word processor, then convert that "
                                    "(its content is of no kind LibreOffice reads)");
@@ -200,17 +240,20 @@ DocumentOutcome convertOlderDocument(const QString& path, const QString& font, c
   }
   const QString outDir = dir.filePath(QStringLiteral("out"));
   QDir().mkpath(outDir);
-  // Under a plain name of its own: LibreOffice reads some names as options.
-  const QString source = dir.filePath(QStringLiteral("in.") + QFileInfo(path).suffix().toLower());
-  if (!QFile::copy(path, source)) {
-    outcome.error = QStringLiteral("cannot read it");
+  // Under a plain name of its own: LibreOffice reads some names as options,
+  // and the input's own may not even be UTF-8.
+  const QString suffix = extension.toLower();
+  const bool plainSuffix = std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+  const QString source = dir.filePath(QStringLiteral("in.") + (plainSuffix && !suffix.isEmpty() ? suffix : QStringLiteral("doc")));
+  QFile copy(source);
+  if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
+    outcome.error = QStringLiteral("cannot make a copy of it for LibreOffice");
     return outcome;
   }
   QStringList arguments{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
                         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck")};
   // The filter the signature names, where it names one: without it,
   // LibreOffice reads a damaged file as plain text.
-  const QString suffix = QFileInfo(path).suffix().toLower();
   if (head.startsWith("{\\rtf")) arguments << QStringLiteral("--infilter=Rich Text Format");
   else if (head.startsWith("\xD0\xCF\x11\xE0") && suffix != u"wps") arguments << QStringLiteral("--infilter=MS Word 97");
   arguments << QStringLiteral("--convert-to") << target << QStringLiteral("--outdir") << outDir << source;
@@ -249,12 +292,12 @@ DocumentOutcome convertDocument(const QString& in, const QString& out, const QSt
   if (documentKind(in) == DocumentKind::olderFormat) {
     outcome = convertOlderDocument(in, font, target.suffix().toLower());
   } else {
-    QFile file(in);
-    if (!file.open(QIODevice::ReadOnly)) {
-      outcome.error = QStringLiteral("cannot read it: %1").arg(file.errorString());
+    QByteArray bytes;
+    if (const QString error = io::readFile(in, bytes); !error.isEmpty()) {
+      outcome.error = QStringLiteral("cannot read it: %1").arg(error);
       return outcome;
     }
-    outcome = convertDocumentBytes(file.readAll(), font);
+    outcome = convertDocumentBytes(bytes, font);
   }
   if (!outcome.error.isEmpty()) return outcome;
   // A name without an extension is the caller's own (a scratch file).

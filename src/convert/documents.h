@@ -24,11 +24,17 @@ enum class DocumentKind { text, docx, odt, olderFormat };
 // By the file's content: a zip package, flat ODF XML, an older word
 // processor's file, or text. Where the file cannot be read, by its extension.
 DocumentKind documentKind(const QString& path);
+// By the name alone: the kind its extension names, or text.
+DocumentKind documentKindByName(const QString& path);
+// The same by the first bytes of a file or stream (4 KiB are enough).
+DocumentKind documentKindOf(const QByteArray& head);
 
 // The extension of the converted document's kind, from the input's
 // content: "docm" for a macro-enabled package, "docx" for an older format
 // (or "odt" with `to` "odt"), "fodt" for flat ODF.
 QString convertedDocumentExtension(const QString& path, const QString& to = {});
+// The same for a document held in memory; empty where it is none.
+QString convertedDocumentExtensionOf(const QByteArray& bytes, const QString& to = {});
 
 // Where a converted document goes by default: "name-unicode.docx" beside it,
 // with the extension of its kind.
@@ -77,6 +83,10 @@ std::optional<QString> libreOffice();
 // An older format: through LibreOffice into .docx (or .odt with `to`
 // "odt"), then converted. A private profile and folder; a time limit.
 DocumentOutcome convertOlderDocument(const QString& path, const QString& font, const QString& to = {}, int seconds = 120);
+// The same for one held in memory; `extension` is the one it came under,
+// which tells a Works file from a Word file of the same signature.
+DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString& extension, const QString& font,
+                                          const QString& to = {}, int seconds = 120);
 
 // Reads `in`, converts it by its content (older formats through
 // LibreOffice) and writes `out` as every output of the program is written

@@ -1,5 +1,7 @@
 #include "io/output_file.h"
 
+#include "io/file_name.h"
+
 #include <cerrno>
 #include <algorithm>
 #include <atomic>
@@ -129,7 +131,7 @@ QString OutputFile::open(const QString& path) {
     fd_ = STDOUT_FILENO;
     return {};
   }
-  const QByteArray name = QFile::encodeName(path);
+  const QByteArray name = nameBytes(path);
   struct stat st {};
   if (::stat(name.constData(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return QStringLiteral("%1: is a directory").arg(path);
@@ -217,7 +219,7 @@ QString writeOutputFile(const QString& path, const QByteArray& bytes) {
 
 std::optional<FileId> regularFileId(const QString& path) {
   struct stat st {};
-  const int result = path == u"-" ? ::fstat(STDIN_FILENO, &st) : ::stat(QFile::encodeName(path).constData(), &st);
+  const int result = path == u"-" ? ::fstat(STDIN_FILENO, &st) : ::stat(nameBytes(path).constData(), &st);
   if (result != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
 }

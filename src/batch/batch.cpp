@@ -1,0 +1,243 @@
+#include "batch/batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <map>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "io/file_name.h"
+
+namespace dovetta::batch {
+namespace {
+
+using io::nameBytes;
+
+bool statOf(const QString& path, struct stat& st) { return ::stat(nameBytes(path).constData(), &st) == 0; }
+
+// A file that looks like text: no NUL in its first block, unless it is
+// UTF-16 by its mark. One that cannot be read is kept: its error is told
+// when it is converted.
+bool looksLikeText(const QString& path) {
+  QString error;
+  const int fd = io::openRegularToRead(path, error);
+  if (fd < 0) return true;
+  char head[4096];
+  ssize_t n;
+  do n = ::read(fd, head, sizeof head);
+  while (n < 0 && errno == EINTR);
+  ::close(fd);
+  const std::string_view h(head, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+  return h.starts_with("\xFF\xFE") || h.starts_with("\xFE\xFF") || h.find('\0') == std::string_view::npos;
+}
+
+QString extensionOf(const QString& path, DocumentKind kind, const QString& to) {
+  return kind == DocumentKind::text ? QString() : convert::convertedDocumentExtension(path, to);
+}
+
+// The name of `input`'s output; with `whole`, its whole name is the stem.
+QString outputPath(const Input& input, const QString& outputDir, bool whole) {
+  const QFileInfo info(input.path);  // only to take the name apart
+  const QString suffix = info.suffix();
+  const QString extension = input.kind == DocumentKind::text ? suffix : input.extension;
+  const QString stem = whole || suffix.isEmpty() ? info.fileName() : info.completeBaseName();
+  if (outputDir.isEmpty()) {
+    const QString name = stem + QStringLiteral("-unicode") + (extension.isEmpty() ? QString() : u'.' + extension);
+    return info.path() == u"." && !input.path.startsWith(u"./") ? name : info.path() + u'/' + name;
+  }
+  const QString under = QDir(outputDir).filePath(input.relative);
+  if (input.kind == DocumentKind::text || extension.isEmpty()) return under;
+  const QFileInfo t(under);
+  const QString name = stem + u'.' + extension;
+  return t.path() == u"." && !under.startsWith(u"./") ? name : t.path() + u'/' + name;
+}
+
+// How well an input's own name fits its output: the output's extension in
+// the same case, in another case, or another.
+int fit(const Input& input) {
+  if (input.kind == DocumentKind::text) return 0;
+  const QString suffix = QFileInfo(input.path).suffix();
+  if (suffix == input.extension) return 0;
+  return suffix.compare(input.extension, Qt::CaseInsensitive) == 0 ? 1 : 2;
+}
+
+// One spelling for each place, so that "a/./x" and "a/x" meet.
+QString placeOf(const QString& path) {
+  if (path.startsWith(u'/')) return QDir::cleanPath(path);
+  static const QString cwd = [] {
+    char* here = ::getcwd(nullptr, 0);
+    const QString name = here ? io::nameFromBytes(here) : QString();
+    std::free(here);
+    return name;
+  }();
+  return QDir::cleanPath(cwd + u'/' + path);
+}
+
+struct Entry {
+  QString path;
+  QString relative;
+};
+
+struct Folder {
+  QString path;
+  QString relative;  // with its closing slash
+};
+
+// The regular files beside one another in `folder`, and the folders.
+// Hidden names, links, devices and FIFOs are passed over.
+bool list(const Folder& folder, std::vector<Entry>& files, std::vector<Folder>& folders, std::vector<Problem>& problems,
+          const std::optional<std::pair<dev_t, ino_t>>& skip) {
+  DIR* d = ::opendir(nameBytes(folder.path).constData());
+  if (!d) {
+    problems.push_back({folder.path, QStringLiteral("cannot read the folder: %1").arg(io::systemReason(errno))});
+    return false;
+  }
+  const int fd = ::dirfd(d);
+  const QString prefix = folder.path.endsWith(u'/') ? folder.path : folder.path + u'/';
+  errno = 0;
+  while (const dirent* e = ::readdir(d)) {
+    if (e->d_name[0] == '.') continue;  // hidden, and . and ..
+    unsigned char type = e->d_type;
+    struct stat st {};
+    const bool statted = ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (type == DT_UNKNOWN && statted) type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+    const QString name = io::nameFromBytes(QByteArray(e->d_name));
+    if (type == DT_DIR) {
+      if (skip && statted && st.st_dev == skip->first && st.st_ino == skip->second) continue;
+      folders.push_back({prefix + name, folder.relative + name + u'/'});
+    } else if (type == DT_REG) {
+      files.push_back({prefix + name, folder.relative + name});
+    }
+    errno = 0;
+  }
+  const int error = errno;
+  ::closedir(d);
+  if (error != 0) {
+    problems.push_back({folder.path, QStringLiteral("cannot read the folder: %1").arg(io::systemReason(error))});
+    return false;
+  }
+  return true;
+}
+
+// NAME-unicode.EXT beside one of the files named NAME or NAME.*, as that
+// file's output is named alone or beside a namesake.
+bool isEarlierOutput(const QString& name, const QStringList& siblings, const QString& folder, const QString& to) {
+  const QFileInfo info(name);
+  const QString base = info.completeBaseName();
+  if (!base.endsWith(QStringLiteral("-unicode"))) return false;
+  const QString stem = base.chopped(8);
+  for (const QString& sibling : siblings) {
+    if (sibling == name || (sibling != stem && !sibling.startsWith(stem + u'.'))) continue;
+    const QString path = folder + u'/' + sibling;
+    Input source{path, kindOf(path), {}, {}};
+    source.extension = extensionOf(path, source.kind, to);
+    for (const bool whole : {false, true})
+      if (QFileInfo(outputPath(source, {}, whole)).fileName() == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DocumentKind kindOf(const QString& path) {
+  if (path == u"-") return DocumentKind::text;
+  const bool namedAsDocument = convert::documentKindByName(path) != DocumentKind::text;
+  struct stat st {};
+  if (statOf(path, st) && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) return namedAsDocument ? DocumentKind::docx : DocumentKind::text;
+  const DocumentKind kind = convert::documentKind(path);
+  return kind == DocumentKind::text && namedAsDocument ? DocumentKind::docx : kind;
+}
+
+Walk walk(const QStringList& roots, const QString& outputDir, const QString& to, bool office) {
+  Walk w;
+  std::optional<std::pair<dev_t, ino_t>> skip;  // the output folder, where it is there
+  struct stat out {};
+  if (!outputDir.isEmpty() && statOf(outputDir, out) && S_ISDIR(out.st_mode)) skip = std::pair{out.st_dev, out.st_ino};
+
+  std::vector<Entry> files;
+  for (const QString& root : roots) {
+    struct stat st {};
+    if (!statOf(root, st)) {
+      w.problems.push_back({root, io::systemReason(errno)});
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      files.push_back({root, QFileInfo(root).fileName()});
+      continue;
+    }
+    if (skip && st.st_dev == skip->first && st.st_ino == skip->second) continue;
+    std::vector<Folder> folders{{root, QString()}};
+    while (!folders.empty()) {
+      const Folder folder = folders.back();
+      folders.pop_back();
+      std::vector<Entry> here;
+      if (!list(folder, here, folders, w.problems, skip)) continue;
+      QStringList names;
+      for (const Entry& e : here) names << QFileInfo(e.path).fileName();
+      for (const Entry& e : here)
+        if (!isEarlierOutput(QFileInfo(e.path).fileName(), names, QFileInfo(e.path).path(), to)) files.push_back(e);
+    }
+  }
+  std::stable_sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
+
+  for (const Entry& f : files) {
+    const DocumentKind kind = kindOf(f.path);
+    // Older formats go through LibreOffice, where it is there.
+    if ((kind == DocumentKind::olderFormat && !office) || (kind == DocumentKind::text && !looksLikeText(f.path))) {
+      ++w.skipped;
+      continue;
+    }
+    w.inputs.push_back({f.path, kind, {}, f.relative});
+  }
+  return w;
+}
+
+void readExtensions(std::vector<Input>& inputs, const QString& to, int jobs) {
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < inputs.size(); i = next++) inputs[i].extension = extensionOf(inputs[i].path, inputs[i].kind, to);
+  };
+  std::vector<std::thread> threads;
+  const std::size_t count = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1, std::max<std::size_t>(1, inputs.size()));
+  for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+}
+
+std::vector<Output> decideOutputs(const std::vector<Input>& inputs, const QString& outputDir) {
+  std::vector<Output> outputs(inputs.size());
+  std::vector<QString> places(inputs.size());
+  // Who would take each name alone: the input that fits it best keeps it,
+  // the first of them where several fit alike.
+  std::map<QString, std::size_t> keeper;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    outputs[i].path = outputPath(inputs[i], outputDir, false);
+    places[i] = placeOf(outputs[i].path);
+    const auto [at, added] = keeper.emplace(places[i], i);
+    if (!added && fit(inputs[i]) < fit(inputs[at->second])) at->second = i;
+  }
+  std::map<QString, std::size_t> taken;
+  for (const auto& [place, i] : keeper) taken.emplace(place, i);
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (keeper.at(places[i]) == i) continue;
+    const QString whole = outputPath(inputs[i], outputDir, true);
+    const auto [at, added] = taken.emplace(placeOf(whole), i);
+    if (added) {
+      outputs[i].path = whole;
+    } else {
+      outputs[i].refusal = QStringLiteral("its output %1 would also be that of %2; not converted").arg(whole, inputs[at->second].path);
+      outputs[i].path.clear();
+    }
+  }
+  return outputs;
+}
+
+}  // namespace dovetta::batch

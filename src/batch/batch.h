@@ -1,0 +1,79 @@
+#pragma once
+// One run of conversions, before any of it starts: the inputs found in the
+// folders walked, and the output of each, decided for all of them at once,
+// so that no two inputs ever share one output.
+//
+// Names are those of io/file_name.h: bytes that are not UTF-8 ride along
+// as lone surrogates, and every file is reached by its name's bytes.
+//
+// Outputs are named after their inputs:
+//   beside it        thesis.docx -> thesis-unicode.docx
+//   under a folder   thesis.docx -> OUT/thesis.docx, in the tree walked
+// with the extension of the converted kind: thesis.doc becomes a .docx.
+// Where two inputs would meet in one output (thesis.doc and thesis.docx),
+// the one whose own extension is the output's keeps the name, and every
+// other takes its whole name as the stem: thesis.doc-unicode.docx, or
+// OUT/thesis.doc.docx. An input that still meets another gets no output.
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "convert/documents.h"
+
+namespace dovetta::batch {
+
+using convert::DocumentKind;
+
+// By content, as the documents layer tells it. A FIFO or device is read
+// once, as text, and a look at its head would take its first bytes: there
+// only a document's name makes it a document, which is then refused. A
+// file named as a document whose content is none is a damaged document,
+// not text, so that its bytes are never converted as text with success.
+DocumentKind kindOf(const QString& path);
+
+// What an input's output is named after.
+struct Input {
+  QString path;
+  DocumentKind kind = DocumentKind::text;
+  QString extension;  // of the converted document's kind; empty for text
+  QString relative;   // under an output folder: its path from the folder walked
+};
+
+// A problem with one file or folder, told as "PATH: reason".
+struct Problem {
+  QString path;
+  QString reason;
+};
+
+struct Walk {
+  std::vector<Input> inputs;  // in the order of their paths; `extension` not yet read
+  std::size_t skipped = 0;    // files of no kind to convert
+  std::vector<Problem> problems;
+};
+
+// The text files and documents in `roots`, folders walked all the way
+// down. Hidden files and folders, symbolic links, devices and FIFOs inside
+// the folders are passed over, as are the output folder and earlier
+// outputs (NAME-unicode.EXT beside its NAME.EXT), so that a second run does
+// not convert the first one's outputs. Older formats count only where
+// LibreOffice is there (`office`). A folder that cannot be read is a
+// problem, never silently missing.
+Walk walk(const QStringList& roots, const QString& outputDir, const QString& to, bool office);
+
+// Reads the extension of each document's converted kind (a .docm stays a
+// .docm), through `jobs` threads at once.
+void readExtensions(std::vector<Input>& inputs, const QString& to, int jobs);
+
+struct Output {
+  QString path;     // where it is written; empty where refused
+  QString refusal;  // why it has none: the reason, for "INPUT: reason"
+};
+
+// Every input's output: beside it, or under `outputDir` (non-empty) by its
+// relative path. One for each input, in their order.
+std::vector<Output> decideOutputs(const std::vector<Input>& inputs, const QString& outputDir);
+
+}  // namespace dovetta::batch

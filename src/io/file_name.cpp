@@ -1,0 +1,154 @@
+#include "io/file_name.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "convert/unicode.h"
+
+namespace dovetta::io {
+namespace {
+
+bool escapedByte(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
+
+// A lone low surrogate: not the second half of a pair.
+bool escapedAt(const QString& name, qsizetype i) {
+  return escapedByte(name[i].unicode()) && (i == 0 || !name[i - 1].isHighSurrogate());
+}
+
+}  // namespace
+
+QString nameFromBytes(const QByteArray& bytes) {
+  QString name;
+  name.reserve(bytes.size());
+  const char* p = bytes.constData();
+  const char* end = p + bytes.size();
+  const char* plain = p;  // the start of the run of valid UTF-8 not yet added
+  while (p < end) {
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      continue;
+    }
+    if (const std::size_t n = unicode::utf8SequenceLength(p, end); n > 0) {
+      p += n;
+      continue;
+    }
+    name += QString::fromUtf8(plain, p - plain);
+    name += QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(*p)));
+    plain = ++p;
+  }
+  if (plain == bytes.constData()) return QString::fromUtf8(bytes);
+  name += QString::fromUtf8(plain, end - plain);
+  return name;
+}
+
+QByteArray nameBytes(const QString& name) {
+  QByteArray bytes;
+  qsizetype plain = 0;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (!escapedAt(name, i)) continue;
+    bytes += QStringView(name).mid(plain, i - plain).toUtf8();
+    bytes += static_cast<char>(name[i].unicode() - 0xDC00);
+    plain = i + 1;
+  }
+  if (plain == 0) return name.toUtf8();
+  bytes += QStringView(name).mid(plain).toUtf8();
+  return bytes;
+}
+
+QString shownName(const QString& name) {
+  QString shown;
+  qsizetype plain = 0;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (!escapedAt(name, i)) continue;
+    shown += QStringView(name).mid(plain, i - plain);
+    shown += QStringLiteral("\\x") + QString::number(name[i].unicode() - 0xDC00, 16).toUpper();
+    plain = i + 1;
+  }
+  if (plain == 0) return name;
+  shown += QStringView(name).mid(plain);
+  return shown;
+}
+
+int openToRead(const QString& name) {
+  const QByteArray path = nameBytes(name);
+  int fd;
+  do fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int openRegularToRead(const QString& name, QString& error) {
+  // Without blocking, as opening a FIFO would until a writer came.
+  const QByteArray path = nameBytes(name);
+  int fd;
+  do fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = systemReason(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) error = systemReason(errno);
+  else if (S_ISDIR(st.st_mode)) error = QStringLiteral("is a directory");
+  else if (!S_ISREG(st.st_mode)) error = QStringLiteral("is not a regular file");
+  else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = systemReason(errno);
+  if (error.isEmpty()) return fd;
+  ::close(fd);
+  return -1;
+}
+
+QString readAll(int fd, QByteArray& bytes, qint64 limit) {
+  bytes.clear();
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit) bytes.reserve(static_cast<qsizetype>(st.st_size));
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      bytes.clear();
+      return systemReason(error);
+    }
+    if (n == 0) return {};
+    if (bytes.size() + n > limit) {
+      bytes.clear();
+      return QStringLiteral("larger than %1 MiB, more than this program reads into memory").arg(limit >> 20);
+    }
+    bytes.append(chunk, n);
+  }
+}
+
+QString readFile(const QString& name, QByteArray& bytes, qint64 limit) {
+  QString error;
+  const int fd = openRegularToRead(name, error);
+  if (fd < 0) return error;
+  error = readAll(fd, bytes, limit);
+  ::close(fd);
+  return error;
+}
+
+QString makePath(const QString& folder) {
+  const QByteArray path = nameBytes(folder);
+  struct stat st {};
+  if (path.isEmpty() || ::stat(path.constData(), &st) == 0) {
+    if (path.isEmpty() || S_ISDIR(st.st_mode)) return {};
+    return systemReason(ENOTDIR);
+  }
+  // Each folder from the top down; one that appears meanwhile is fine.
+  for (qsizetype slash = path.indexOf('/', 1); ; slash = path.indexOf('/', slash + 1)) {
+    const QByteArray part = slash < 0 ? path : path.left(slash);
+    if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST) return systemReason(errno);
+    if (slash < 0) break;
+  }
+  if (::stat(path.constData(), &st) != 0) return systemReason(errno);
+  return S_ISDIR(st.st_mode) ? QString() : systemReason(ENOTDIR);
+}
+
+QString systemReason(int error) { return QString::fromStdString(std::generic_category().message(error)); }
+
+}  // namespace dovetta::io

@@ -1,0 +1,45 @@
+#pragma once
+// File names as the system stores them: bytes, which need not be UTF-8.
+// Old Windows archives carry Latin-1 names such as "Th\xE8se.docx"; Qt's own
+// decoding turns such a byte into U+FFFD, and the file can no longer be
+// opened by the name it was listed under.
+//
+// Here a name's UTF-8 reads as its characters and each byte that is no part
+// of UTF-8 as a lone surrogate, U+DC80 to U+DCFF (the scheme Python calls
+// surrogateescape). Every name survives the round trip, and can still be
+// cut, joined and compared as a QString; only the system calls below, and
+// nameBytes(), may turn it back into bytes.
+
+#include <QByteArray>
+#include <QString>
+
+namespace dovetta::io {
+
+QString nameFromBytes(const QByteArray& bytes);
+QByteArray nameBytes(const QString& name);
+
+// For messages: each byte that is not UTF-8 as \xHH ("Pr\xE9face.txt").
+QString shownName(const QString& name);
+
+// Opens a file to read, by its name's bytes, with O_CLOEXEC and O_NOCTTY;
+// -1 with errno set on failure.
+int openToRead(const QString& name);
+
+// The same for a regular file only, never waiting on a FIFO: -1 with the
+// reason ("is not a regular file") in `error` for any other.
+int openRegularToRead(const QString& name, QString& error);
+
+// The whole of a regular file, read through one descriptor; the reason on
+// failure, or an empty string. A file past `limit` bytes is refused.
+QString readFile(const QString& name, QByteArray& bytes, qint64 limit = qint64(1) << 31);
+// The same for a descriptor already open (standard input).
+QString readAll(int fd, QByteArray& bytes, qint64 limit = qint64(1) << 31);
+
+// Makes a folder and the folders above it, as mkdir -p; the system's
+// reason on failure, or an empty string.
+QString makePath(const QString& folder);
+
+// The system's reason for an errno: "No such file or directory".
+QString systemReason(int error);
+
+}  // namespace dovetta::io
