@@ -215,25 +215,38 @@ void readExtensions(std::vector<Input>& inputs, const QString& to, int jobs) {
 std::vector<Output> decideOutputs(const std::vector<Input>& inputs, const QString& outputDir) {
   std::vector<Output> outputs(inputs.size());
   std::vector<QString> places(inputs.size());
-  // Who would take each name alone: the input that fits it best keeps it,
-  // the first of them where several fit alike.
-  std::map<QString, std::size_t> keeper;
+  // Who keeps each name: an input alone, or of those that share it the one
+  // that fits it best, the first of them where several fit alike. Where
+  // none has the output's extension (thesis.doc and thesis.rtf), none does,
+  // so that the name never depends on which was given first.
+  constexpr std::size_t kNobody = std::size_t(-1);
+  std::map<QString, std::pair<std::size_t, int>> keeper;  // the keeper, and how many share the name
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     outputs[i].path = outputPath(inputs[i], outputDir, false);
     places[i] = placeOf(outputs[i].path);
-    const auto [at, added] = keeper.emplace(places[i], i);
-    if (!added && fit(inputs[i]) < fit(inputs[at->second])) at->second = i;
+    const auto [at, added] = keeper.emplace(places[i], std::pair{i, 1});
+    if (added) continue;
+    auto& [best, sharing] = at->second;
+    ++sharing;
+    if (fit(inputs[i]) < fit(inputs[best])) best = i;
   }
   std::map<QString, std::size_t> taken;
-  for (const auto& [place, i] : keeper) taken.emplace(place, i);
+  for (auto& [place, k] : keeper) {
+    auto& [best, sharing] = k;
+    if (sharing > 1 && fit(inputs[best]) == 2) best = kNobody;
+    else taken.emplace(place, best);
+  }
+  // The others take their whole names, where that tells them apart: an
+  // input of the output's own extension has nothing more to tell.
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    if (keeper.at(places[i]) == i) continue;
+    if (keeper.at(places[i]).first == i) continue;
     const QString whole = outputPath(inputs[i], outputDir, true);
-    const auto [at, added] = taken.emplace(placeOf(whole), i);
+    const auto [at, added] = fit(inputs[i]) > 0 ? taken.emplace(placeOf(whole), i) : std::pair{taken.find(places[i]), false};
     if (added) {
       outputs[i].path = whole;
     } else {
-      outputs[i].refusal = QStringLiteral("its output %1 would also be that of %2; not converted").arg(whole, inputs[at->second].path);
+      outputs[i].refusal = QStringLiteral("its output %1 would also be that of %2; not converted")
+                               .arg(fit(inputs[i]) > 0 ? whole : outputs[i].path, inputs[at->second].path);
       outputs[i].path.clear();
     }
   }

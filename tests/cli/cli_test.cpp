@@ -15,12 +15,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTemporaryDir>
 #include <quazip/quazip.h>
@@ -50,7 +52,8 @@ struct Ran {
 // Runs dovetta-cli in `dir` with `input` on standard input, where nothing
 // of the user's session is there to keep Qt quiet: no XDG_RUNTIME_DIR, a
 // HOME that cannot be written.
-Ran cli(const QStringList& arguments, const QString& dir, const QByteArray& input = {}, const QString& stdoutFile = {}) {
+Ran cli(const QStringList& arguments, const QString& dir, const QByteArray& input = {}, const QString& stdoutFile = {},
+        const QString& stdinFile = {}) {
   QProcess p;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
@@ -58,10 +61,13 @@ Ran cli(const QStringList& arguments, const QString& dir, const QByteArray& inpu
   p.setProcessEnvironment(environment);
   p.setWorkingDirectory(dir);
   if (!stdoutFile.isEmpty()) p.setStandardOutputFile(stdoutFile);
+  if (!stdinFile.isEmpty()) p.setStandardInputFile(stdinFile);
   p.start(QStringLiteral(DOVETTA_CLI), arguments);
   p.waitForStarted();
-  p.write(input);
-  p.closeWriteChannel();
+  if (stdinFile.isEmpty()) {
+    p.write(input);
+    p.closeWriteChannel();
+  }
   p.waitForFinished(120000);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
 }
@@ -239,6 +245,10 @@ struct Output {
   const char* message;                            // on standard error, or nullptr for nothing
   std::function<void(const QString& dir)> check;
   bool needsRoot = false;
+  // A file of the folder on standard input: as a shell's < gives it (a
+  // regular file), or through a pipe.
+  const char* standardInput = nullptr;
+  bool piped = false;
 };
 
 void PrintTo(const Output& o, std::ostream* os) { *os << o.name; }
@@ -264,7 +274,9 @@ TEST_P(Outputs, WriteOrRefuseAndKeepTheInputs) {
     reader.start(QStringLiteral("cat"), {QStringLiteral("fifo")});
     reader.waitForStarted();
   }
-  const Ran r = cli(QStringList{QStringLiteral("convert")} + o.arguments, dir.path());
+  const QString in = o.standardInput ? dir.filePath(QString::fromLatin1(o.standardInput)) : QString();
+  const Ran r = o.piped ? cli(QStringList{QStringLiteral("convert")} + o.arguments, dir.path(), read(in))
+                        : cli(QStringList{QStringLiteral("convert")} + o.arguments, dir.path(), {}, {}, in);
   if (reader.state() != QProcess::NotRunning) {
     reader.waitForFinished(10000);
     EXPECT_EQ(reader.readAllStandardOutput(), kJohnGreek) << "what the FIFO's reader got";
@@ -366,7 +378,27 @@ INSTANTIATE_TEST_SUITE_P(
         Output{"a_missing_document", nothing, {"gone.docx"}, 1, "dovetta-cli: gone.docx: No such file or directory", nothing},
         Output{"a_zip_by_content", [](const QString& d) { writeDocx(d + "/essay", "lo/goj"); }, {"essay"}, 0,
                "essay: 1 run of SPIonic text converted into essay-unicode.docx",
-               [](const QString& d) { EXPECT_TRUE(documentXml(d + "/essay-unicode.docx").contains("λόγος")); }}),
+               [](const QString& d) { EXPECT_TRUE(documentXml(d + "/essay-unicode.docx").contains("λόγος")); }},
+        // Standard input is read by its content, as a file is.
+        Output{"a_document_on_standard_input", nothing, {"-o", "out.docx"}, 0, "<stdin>: 1 run of SPIonic text converted into out.docx",
+               [](const QString& d) { EXPECT_TRUE(documentXml(d + "/out.docx").contains("λόγος")); }, false, "essay.docx"},
+        Output{"a_document_through_a_pipe", nothing, {"-o", "out.docx"}, 0, "<stdin>: 1 run of SPIonic text converted into out.docx",
+               [](const QString& d) { EXPECT_TRUE(documentXml(d + "/out.docx").contains("λόγος")); }, false, "essay.docx", true},
+        Output{"a_document_on_standard_input_into_a_text_name", nothing, {"-o", "out.txt"}, 1,
+               "dovetta-cli: out.txt: a converted docx document must end in .docx",
+               [](const QString& d) { EXPECT_FALSE(QFile::exists(d + "/out.txt")); }, false, "essay.docx"},
+        Output{"a_document_on_standard_input_among_files", nothing, {"john.txt", "-"}, 1,
+               "dovetta-cli: <stdin>: a document on standard input is converted alone", nothing, false, "essay.docx", true},
+        Output{"text_on_standard_input_from_a_file", nothing, {"-o", "out.txt"}, 0, nullptr,
+               [](const QString& d) { EXPECT_EQ(read(d + "/out.txt"), kJohnGreek); }, false, "john.txt"},
+        Output{"text_through_a_pipe_into_a_file", nothing, {"-o", "out.txt"}, 0, nullptr,
+               [](const QString& d) { EXPECT_EQ(read(d + "/out.txt"), kJohnGreek); }, false, "john.txt", true},
+        Output{"text_into_a_document_name", nothing, {"john.txt", "-o", "notes.docx"}, 1,
+               "dovetta-cli: notes.docx: converted text is plain text, not a .docx document; name its output otherwise",
+               [](const QString& d) { EXPECT_FALSE(QFile::exists(d + "/notes.docx")); }},
+        Output{"text_on_standard_input_into_a_document_name", nothing, {"-o", "notes.odt"}, 1,
+               "dovetta-cli: notes.odt: converted text is plain text, not a .odt document; name its output otherwise",
+               [](const QString& d) { EXPECT_FALSE(QFile::exists(d + "/notes.odt")); }, false, "john.txt", true}),
     [](const testing::TestParamInfo<Output>& info) { return std::string(info.param.name); });
 
 // The chart into a FIFO is written into, as a shell redirection would; it
@@ -506,6 +538,196 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   EXPECT_TRUE(second.err.contains("john-unicode.txt: exists; --force writes over it")) << second.err.toStdString();
   EXPECT_TRUE(second.err.endsWith("dovetta-cli: 0 files converted, 28 skipped, 0 with warnings, 0 failed\n")) << second.err.toStdString();
   EXPECT_EQ(tree(in), before);
+}
+
+// ---- Inputs that share a name ----------------------------------------------
+
+// The words of a converted document, from the part that holds its body,
+// with its markup taken out.
+QString wordsOf(const QString& path) {
+  QuaZip zip(path);
+  if (!zip.open(QuaZip::mdUnzip)) return QStringLiteral("<no document>");
+  for (const char* part : {"word/document.xml", "content.xml"}) {
+    if (!zip.setCurrentFile(QString::fromLatin1(part))) continue;
+    QuaZipFile f(&zip);
+    static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).remove(markup) : QString();
+  }
+  return QStringLiteral("<no body>");
+}
+
+// A chapter saved four ways in one folder, each with words of its own:
+// x.docx ἀλήθεια, x.odt ἦν (saved by LibreOffice), x.doc πάλιν (saved by
+// LibreOffice as Word 97), x.rtf κύριος.
+void makeChapters(const QString& in) {
+  QDir().mkpath(in);
+  writeDocx(in + "/x.docx", "a)lh/qeia");
+  const QString saved = QStringLiteral(DOVETTA_FIXTURES "/saved/");
+  ASSERT_TRUE(QFile::copy(saved + "spaces.odt", in + "/x.odt"));
+  ASSERT_TRUE(QFile::copy(saved + "breaks.doc", in + "/x.doc"));
+  put(in + "/x.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f1 SPIonic;}}\\pard Latin {\\f1 ku/rioj}\\par}\n");
+}
+
+struct Collision {
+  const char* name;
+  std::function<void(const QString& dir)> make;  // besides in/x.*
+  QStringList arguments;                          // after "convert"
+  int exit;
+  const char* line;                               // on standard error: the summary, or the one line that matters
+  QMap<QString, QString> outputs;                 // every file written, and a word of the input it came from
+};
+
+void PrintTo(const Collision& c, std::ostream* os) { *os << c.name; }
+
+class Collisions : public testing::TestWithParam<Collision> {};
+
+TEST_P(Collisions, EveryInputGetsAnOutputOfItsOwn) {
+  if (!QFile::exists(QStringLiteral("/usr/bin/soffice"))) GTEST_SKIP() << "the older formats need LibreOffice";
+  const Collision& c = GetParam();
+  QTemporaryDir dir;
+  makeChapters(dir.filePath(QStringLiteral("in")));
+  c.make(dir.path());
+  const auto inputs = tree(dir.path());
+  const Ran r = cli(QStringList{QStringLiteral("convert")} + c.arguments, dir.path());
+  EXPECT_EQ(r.exit, c.exit) << r.err.toStdString();
+  EXPECT_TRUE(r.err.split(u'\n').contains(QString::fromUtf8(c.line))) << r.err.toStdString();
+
+  QMap<QString, QString> written;
+  for (const auto& [name, bytes] : tree(dir.path()).asKeyValueRange()) {
+    if (!inputs.contains(name)) written[name] = QString();
+    else EXPECT_EQ(bytes, inputs.value(name)) << name.toStdString() << " changed";
+  }
+  EXPECT_EQ(written.keys(), c.outputs.keys());
+  for (const auto& [name, word] : c.outputs.asKeyValueRange())
+    EXPECT_TRUE(wordsOf(dir.filePath(name)).contains(word)) << name.toStdString() << " should hold " << word.toStdString();
+
+  // Run again, each output is taken for one, not for an input.
+  if (c.exit == 0 && c.arguments.contains(QStringLiteral("-r")) && !c.arguments.contains(QStringLiteral("--output-dir")) &&
+      !c.arguments.contains(QStringLiteral("--force"))) {
+    const Ran again = cli(QStringList{QStringLiteral("convert")} + c.arguments, dir.path());
+    EXPECT_TRUE(again.err.endsWith(QStringLiteral("dovetta-cli: 0 files converted, %1 skipped, 0 with warnings, 0 failed\n").arg(c.outputs.size())))
+        << again.err.toStdString();
+  }
+}
+
+const QMap<QString, QString> kBeside = {{"in/x-unicode.docx", "ἀλήθεια"}, {"in/x-unicode.odt", "ἦν"},
+                                        {"in/x.doc-unicode.docx", "πάλιν"}, {"in/x.rtf-unicode.docx", "κύριος"}};
+const auto noMore = [](const QString&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Collisions,
+    testing::Values(
+        Collision{"a_folder", noMore, {"-r", "in"}, 0, "dovetta-cli: 4 files converted, 0 skipped, 0 with warnings, 0 failed", kBeside},
+        Collision{"a_folder_one_job_at_a_time", noMore, {"-r", "-j", "1", "in"}, 0,
+                  "dovetta-cli: 4 files converted, 0 skipped, 0 with warnings, 0 failed", kBeside},
+        Collision{"a_folder_with_force", noMore, {"-r", "--force", "in"}, 0,
+                  "dovetta-cli: 4 files converted, 0 skipped, 0 with warnings, 0 failed", kBeside},
+        Collision{"an_output_folder", noMore, {"-r", "--output-dir", "out", "in"}, 0,
+                  "dovetta-cli: 4 files converted, 0 skipped, 0 with warnings, 0 failed",
+                  {{"out/x.docx", "ἀλήθεια"}, {"out/x.odt", "ἦν"}, {"out/x.doc.docx", "πάλιν"}, {"out/x.rtf.docx", "κύριος"}}},
+        Collision{"older_formats_as_odt", noMore, {"-r", "--to", "odt", "in"}, 0,
+                  "dovetta-cli: 4 files converted, 0 skipped, 0 with warnings, 0 failed",
+                  {{"in/x-unicode.docx", "ἀλήθεια"}, {"in/x-unicode.odt", "ἦν"}, {"in/x.doc-unicode.odt", "πάλιν"},
+                   {"in/x.rtf-unicode.odt", "κύριος"}}},
+        Collision{"files_with_force", noMore, {"--force", "in/x.doc", "in/x.docx"}, 0,
+                  "in/x.doc: 2 runs of SPIonic text converted into in/x.doc-unicode.docx",
+                  {{"in/x-unicode.docx", "ἀλήθεια"}, {"in/x.doc-unicode.docx", "πάλιν"}}},
+        // Neither keeps the name: which one would is no rule a user could guess.
+        Collision{"files_of_which_neither_fits", noMore, {"in/x.rtf", "in/x.doc"}, 0,
+                  "in/x.rtf: 1 run of SPIonic text converted into in/x.rtf-unicode.docx",
+                  {{"in/x.doc-unicode.docx", "πάλιν"}, {"in/x.rtf-unicode.docx", "κύριος"}}},
+        // Two folders' files of one name under one output folder: the second
+        // has no other name to take, and is refused.
+        Collision{"two_folders_into_one",
+                  [](const QString& d) {
+                    QDir().mkpath(d + "/other");
+                    writeDocx(d + "/other/x.docx", "qeo/j");
+                  },
+                  {"-r", "--output-dir", "out", "in/x.docx", "other/x.docx"}, 1,
+                  "dovetta-cli: other/x.docx: its output out/x.docx would also be that of in/x.docx; not converted",
+                  {{"out/x.docx", "ἀλήθεια"}}},
+        // The output of one chapter that is already there is not another's
+        // to take: the .doc keeps its own name and is converted.
+        Collision{"an_earlier_output_is_kept",
+                  [](const QString& d) { put(d + "/in/x-unicode.docx", "mine"); },
+                  {"in/x.doc", "in/x.docx"}, 1, "dovetta-cli: in/x-unicode.docx: exists; --force writes over it",
+                  {{"in/x.doc-unicode.docx", "πάλιν"}}}),
+    [](const testing::TestParamInfo<Collision>& info) { return std::string(info.param.name); });
+
+// ---- Names that are not UTF-8 -----------------------------------------------
+
+// Runs `script` in the shell, where "$CLI" is dovetta-cli, so that its
+// arguments can be bytes that are no UTF-8, made by printf.
+Ran shell(const QString& script, const QString& dir) {
+  QProcess p;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  environment.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+  environment.insert(QStringLiteral("CLI"), QStringLiteral(DOVETTA_CLI));
+  p.setProcessEnvironment(environment);
+  p.setWorkingDirectory(dir);
+  p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+  p.closeWriteChannel();
+  p.waitForFinished(120000);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Files by the bytes of their names, as the system keeps them.
+void putBytes(const QByteArray& path, const QByteArray& bytes) {
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path.toStdString();
+  ASSERT_EQ(::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())), bytes.size());
+  ::close(fd);
+}
+QByteArray readBytes(const QByteArray& path) {
+  const int fd = ::open(path.constData(), O_RDONLY);
+  if (fd < 0) return "<missing>";
+  QByteArray bytes(1 << 16, '\0');
+  const ssize_t n = ::read(fd, bytes.data(), static_cast<std::size_t>(bytes.size()));
+  ::close(fd);
+  return bytes.left(n);
+}
+
+// Latin-1 names, as old Windows archives carry them: on the command line
+// and in folders they are found, converted and named in messages, and
+// their outputs take the same bytes.
+TEST(Cli, NamesThatAreNotUtf8) {
+  QTemporaryDir dir;
+  const QByteArray d = QFile::encodeName(dir.path()) + '/';
+  putBytes(d + "Pr\xE9" "face.txt", kJohn);
+  writeDocx(dir.filePath(QStringLiteral("these.docx")), "lo/goj");
+  ASSERT_EQ(::rename((d + "these.docx").constData(), (d + "Th\xE8se.docx").constData()), 0);
+  ASSERT_EQ(::mkdir((d + "Entw\xFC" "rfe").constData(), 0755), 0);
+  putBytes(d + "Entw\xFC" "rfe/b.txt", "ga\\r\n");
+
+  const Ran text = shell(QStringLiteral(R"sh("$CLI" convert "$(printf 'Pr\351face.txt')")sh"), dir.path());
+  EXPECT_EQ(text.exit, 0) << text.err.toStdString();
+  EXPECT_EQ(text.out, kJohnGreek);
+  const Ran missing = shell(QStringLiteral(R"sh("$CLI" convert "$(printf 'Pr\351cis.txt')")sh"), dir.path());
+  EXPECT_EQ(missing.exit, 1);
+  EXPECT_EQ(missing.err, QStringLiteral("dovetta-cli: Pr\\xE9cis.txt: No such file or directory\n"));
+  const Ran document = shell(QStringLiteral(R"sh("$CLI" convert "$(printf 'Th\350se.docx')")sh"), dir.path());
+  EXPECT_EQ(document.exit, 0) << document.err.toStdString();
+  EXPECT_EQ(document.err, QStringLiteral("Th\\xE8se.docx: 1 run of SPIonic text converted into Th\\xE8se-unicode.docx\n"));
+  EXPECT_TRUE(readBytes(d + "Th\xE8se-unicode.docx").startsWith("PK"));
+  ASSERT_EQ(::unlink((d + "Th\xE8se-unicode.docx").constData()), 0);
+
+  const Ran under = shell(QStringLiteral(R"("$CLI" convert -r --output-dir out .)"), dir.path());
+  EXPECT_EQ(under.exit, 0) << under.err.toStdString();
+  EXPECT_EQ(under.err, QStringLiteral("dovetta-cli: 3 files converted, 0 skipped, 0 with warnings, 0 failed\n"));
+  EXPECT_EQ(readBytes(d + "out/Pr\xE9" "face.txt"), kJohnGreek);
+  EXPECT_EQ(readBytes(d + "out/Entw\xFC" "rfe/b.txt"), "γὰρ\n");
+  EXPECT_TRUE(readBytes(d + "out/Th\xE8se.docx").startsWith("PK"));
+
+  shell(QStringLiteral("rm -r out"), dir.path());
+  const Ran beside = shell(QStringLiteral(R"("$CLI" convert -r .)"), dir.path());
+  EXPECT_EQ(beside.exit, 0) << beside.err.toStdString();
+  EXPECT_EQ(beside.err, QStringLiteral("dovetta-cli: 3 files converted, 0 skipped, 0 with warnings, 0 failed\n"));
+  EXPECT_EQ(readBytes(d + "Pr\xE9" "face-unicode.txt"), kJohnGreek);
+  EXPECT_EQ(readBytes(d + "Entw\xFC" "rfe/b-unicode.txt"), "γὰρ\n");
+  EXPECT_TRUE(readBytes(d + "Th\xE8se-unicode.docx").startsWith("PK"));
+  EXPECT_EQ(readBytes(d + "Pr\xE9" "face.txt"), kJohn) << "the input as it was";
+  shell(QStringLiteral("rm -r -- *"), dir.path());  // names that QTemporaryDir could not remove
 }
 
 // ---- Memory -----------------------------------------------------------------

@@ -3,6 +3,7 @@
 // the SPIonic text and its font have changed.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -167,6 +168,56 @@ TEST_F(Documents, ADamagedOrProtectedFileGivesAnErrorAndNoOutput) {
   }
   EXPECT_TRUE(convertDocument(path("locked.odt"), path("x.odt"), {}).error.startsWith(u"password-protected"));
   EXPECT_FALSE(convertDocument(path("junk.docx"), path("junk.docx"), {}).error.isEmpty()) << "never over the input";
+}
+
+// The names of a package's members as they are stored, and whether each
+// carries the zip's "name is UTF-8" flag.
+std::vector<std::pair<QByteArray, bool>> memberNames(const QByteArray& zip) {
+  std::vector<std::pair<QByteArray, bool>> names;
+  QBuffer buffer;
+  buffer.setData(zip);
+  QuaZip z(&buffer);
+  z.setFileNameCodec("ISO-8859-1");  // names without the flag, byte for byte
+  if (!z.open(QuaZip::mdUnzip)) return names;
+  for (bool more = z.goToFirstFile(); more; more = z.goToNextFile()) {
+    QuaZipFileInfo64 info;
+    z.getCurrentFileInfo(&info);
+    const bool utf8 = info.flags & 0x800;
+    names.push_back({utf8 ? info.name.toUtf8() : info.name.toLatin1(), utf8});
+  }
+  return names;
+}
+
+// A name stored in UTF-8 with the flag, as Word writes one, keeps the flag;
+// one stored in a code page without it keeps its bytes. Other readers
+// (Python's zipfile, .NET) decode each name by that flag.
+TEST_F(Documents, MemberNamesKeepTheirBytesAndTheirFlag) {
+  QByteArray zip = zipOf({{"[Content_Types].xml", "<Types/>"},
+                          {"word/document.xml", kWordDocument},
+                          {"word/media/flaggedXX.png", "png"},
+                          {"word/media/plainX.png", "png"}});
+  // Patched in place: the name in the local header (30 bytes in) and in
+  // the directory (46 bytes in), and the flag of each.
+  const auto patch = [&](const QByteArray& from, const QByteArray& to, bool utf8) {
+    qsizetype at = 0;
+    for (const int header : {30, 46}) {
+      at = zip.indexOf(from, at);
+      ASSERT_GE(at, 0);
+      zip.replace(at, to.size(), to);
+      const qsizetype flagsHigh = at - header + (header == 30 ? 7 : 9);
+      if (utf8) zip[flagsHigh] = static_cast<char>(zip[flagsHigh] | 0x08);
+    }
+  };
+  patch("word/media/flaggedXX", "word/media/flagged\xC3\xA4", true);
+  patch("word/media/plainX", "word/media/plain\xE9", false);
+  const auto before = memberNames(zip);
+  ASSERT_EQ(before[2], (std::pair<QByteArray, bool>{"word/media/flagged\xC3\xA4.png", true}));
+  ASSERT_EQ(before[3], (std::pair<QByteArray, bool>{"word/media/plain\xE9.png", false}));
+
+  const DocumentOutcome o = convertDocumentBytes(zip, QStringLiteral("Times New Roman"));
+  ASSERT_EQ(o.error, QString());
+  ASSERT_GT(o.runs, 0);
+  EXPECT_EQ(memberNames(o.bytes), before);
 }
 
 TEST(DocumentKind, ByExtension) {
