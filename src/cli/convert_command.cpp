@@ -496,9 +496,10 @@ int convertCommand(int argc, char* argv[]) {
       "standard output; .docx and .odt documents go to new files, NAME-unicode.docx.\n"
       "With -r, folders are walked for text files and documents, and each is written\n"
       "beside its input as NAME-unicode.EXT, or under --output-dir in the same tree.\n"
-      "Where two inputs would share an output (NAME.doc and NAME.docx), the one of the\n"
-      "output's extension keeps the name and the other is written as NAME.doc-unicode.docx.\n"
-      "A file whose name starts with - is named after --, or as ./-NAME."));
+      "Where two inputs would share an output (NAME.doc and NAME.docx), the one of\n"
+      "the output's extension keeps the name, and the other takes its whole name:\n"
+      "NAME.doc-unicode.docx. A file whose name starts with - is given after --,\n"
+      "or as ./-NAME."));
   const QCommandLineOption fontOption(QStringLiteral("font"),
                                       QStringLiteral("The Unicode font for converted document text (default: Times New Roman)."),
                                       QStringLiteral("NAME"), QStringLiteral("Times New Roman"));
