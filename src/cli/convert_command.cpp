@@ -391,7 +391,7 @@ class Progress {
     if (!shown_) return;
     constexpr std::size_t kWidth = 30;
     const std::size_t filled = total_ == 0 ? kWidth : done * kWidth / total_;
-    const QByteArray name = io::shownName(current).toUtf8().right(40);
+    const QByteArray name = io::shownName(current).right(40).toUtf8();
     std::fprintf(stderr, "\r\033[K[%s%s] %zu/%zu %s", QByteArray(static_cast<qsizetype>(filled), '#').constData(),
                  QByteArray(static_cast<qsizetype>(kWidth - filled), ' ').constData(), done, total_, name.constData());
     std::fflush(stderr);
