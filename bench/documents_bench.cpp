@@ -13,7 +13,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
-#include "convert/documents.h"
+#include "documents/documents.h"
 #include "convert/spionic.h"
 
 namespace dovetta {
@@ -70,7 +70,7 @@ void BM_ConvertDocument(benchmark::State& state) {
   const Generated& g = generated(static_cast<int>(state.range(0)));
   int runs = 0;
   for (auto _ : state) {
-    const convert::DocumentOutcome o = convert::convertDocumentBytes(g.docx, QStringLiteral("Gentium"));
+    const documents::DocumentOutcome o = documents::convertDocumentBytes(g.docx, QStringLiteral("Gentium"));
     runs = o.runs;
     benchmark::DoNotOptimize(o.bytes.data());
   }

@@ -40,7 +40,7 @@ bool looksLikeText(const QString& path) {
 }
 
 QString extensionOf(const QString& path, DocumentKind kind, const QString& to) {
-  return kind == DocumentKind::text ? QString() : convert::convertedDocumentExtension(path, to);
+  return kind == DocumentKind::text ? QString() : documents::convertedDocumentExtension(path, to);
 }
 
 // The name of `input`'s output; with `whole`, its whole name is the stem.
@@ -149,10 +149,10 @@ bool isEarlierOutput(const QString& name, const QStringList& siblings, const QSt
 
 DocumentKind kindOf(const QString& path) {
   if (path == u"-") return DocumentKind::text;
-  const bool namedAsDocument = convert::documentKindByName(path) != DocumentKind::text;
+  const bool namedAsDocument = documents::documentKindByName(path) != DocumentKind::text;
   struct stat st {};
   if (statOf(path, st) && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) return namedAsDocument ? DocumentKind::docx : DocumentKind::text;
-  const DocumentKind kind = convert::documentKind(path);
+  const DocumentKind kind = documents::documentKind(path);
   return kind == DocumentKind::text && namedAsDocument ? DocumentKind::docx : kind;
 }
 

@@ -21,11 +21,11 @@
 #include <QString>
 #include <QStringList>
 
-#include "convert/documents.h"
+#include "documents/documents.h"
 
 namespace dovetta::batch {
 
-using convert::DocumentKind;
+using documents::DocumentKind;
 
 // By content, as the documents layer tells it. A FIFO or device is read
 // once, as text, and a look at its head would take its first bytes: there

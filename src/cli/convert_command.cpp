@@ -22,14 +22,14 @@
 #include "batch/batch.h"
 #include "cli/commands.h"
 #include "cli/text_stream.h"
-#include "convert/documents.h"
+#include "documents/documents.h"
 #include "io/file_name.h"
 #include "io/output_file.h"
 
 namespace dovetta::cli {
 namespace {
 
-using convert::DocumentKind;
+using documents::DocumentKind;
 using convert::Warning;
 
 // Warnings shown for one file; the rest are counted.
@@ -126,7 +126,7 @@ bool extensionFits(const QString& target, const QString& extension) {
 // Whether text may go to `target`: not into a file named as a document,
 // which no word processor would open.
 bool textFits(const QString& target) {
-  if (target == u"-" || convert::documentKindByName(target) == DocumentKind::text) return true;
+  if (target == u"-" || documents::documentKindByName(target) == DocumentKind::text) return true;
   struct stat st {};
   return ::stat(io::nameBytes(target).constData(), &st) == 0 && !S_ISREG(st.st_mode);
 }
@@ -134,12 +134,12 @@ bool textFits(const QString& target) {
 // ---- One document ---------------------------------------------------------
 
 // What a converted document's outcome says, and the output written.
-FileResult finishDocument(const convert::DocumentOutcome& o, const QString& target, FileReport& report, bool inFolder) {
+FileResult finishDocument(const documents::DocumentOutcome& o, const QString& target, FileReport& report, bool inFolder) {
   if (!o.error.isEmpty()) {
     report.error(o.error);
     return {Result::failed};
   }
-  for (const convert::DocumentWarning& w : o.warnings) report.line(w.line(report.where()));
+  for (const documents::DocumentWarning& w : o.warnings) report.line(w.line(report.where()));
   if (const QString rest = o.restLine(report.where()); !rest.isEmpty()) report.line(rest);
   if (!o.note.isEmpty()) report.line(QStringLiteral("%1: %2").arg(report.where(), o.note));
   const std::size_t warnings = static_cast<std::size_t>(std::max(0, o.warningCount));
@@ -182,13 +182,13 @@ FileResult convertOneDocument(const QString& in, DocumentKind kind, const QStrin
     return {inFolder && !inputs.contains(io::regularFileId(target)) ? Result::skipped : Result::failed};
   }
 
-  convert::DocumentOutcome o;
+  documents::DocumentOutcome o;
   if (kind == DocumentKind::olderFormat) {
-    o = convert::convertOlderDocument(in, settings.font, settings.to);
+    o = documents::convertOlderDocument(in, settings.font, settings.to);
   } else {
     QByteArray bytes;
     if (const QString error = io::readFile(in, bytes); !error.isEmpty()) return failed(error);
-    o = convert::convertDocumentBytes(bytes, settings.font);
+    o = documents::convertDocumentBytes(bytes, settings.font);
   }
   return finishDocument(o, target, report, inFolder);
 }
@@ -249,7 +249,7 @@ StandardInput lookAtStandardInput() {
     }
     in.taken.assign(head.data(), got);
   }
-  in.kind = convert::documentKindOf(QByteArray(head.data(), static_cast<qsizetype>(got)));
+  in.kind = documents::documentKindOf(QByteArray(head.data(), static_cast<qsizetype>(got)));
   return in;
 }
 
@@ -267,9 +267,9 @@ FileResult convertStandardInputDocument(const StandardInput& in, const QString& 
     return {Result::failed};
   }
   const QByteArray bytes = QByteArray::fromStdString(in.taken) + rest;
-  const convert::DocumentOutcome o = in.kind == DocumentKind::olderFormat
-                                         ? convert::convertOlderDocumentBytes(bytes, {}, settings.font, settings.to)
-                                         : convert::convertDocumentBytes(bytes, settings.font);
+  const documents::DocumentOutcome o = in.kind == DocumentKind::olderFormat
+                                         ? documents::convertOlderDocumentBytes(bytes, {}, settings.font, settings.to)
+                                         : documents::convertDocumentBytes(bytes, settings.font);
   return finishDocument(o, target, report, false);
 }
 
@@ -403,7 +403,7 @@ class Progress {
 };
 
 int convertFolders(const QStringList& roots, const QString& outputDir, int jobCount, bool strict, const Settings& settings) {
-  batch::Walk w = batch::walk(roots, outputDir, settings.to, convert::libreOffice().has_value());
+  batch::Walk w = batch::walk(roots, outputDir, settings.to, documents::libreOffice().has_value());
   for (const batch::Problem& p : w.problems) say(errorLine(p.path, p.reason));
   batch::readExtensions(w.inputs, settings.to, jobCount);
   const std::vector<batch::Output> targets = batch::decideOutputs(w.inputs, outputDir);

@@ -13,7 +13,7 @@
 
 #include "convert/spionic.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 
 // What boundaries show.
 inline constexpr char32_t kLineEnd = U'\n';
@@ -51,4 +51,4 @@ class Paragraph {
   std::vector<Unit> units_;
 };
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

@@ -10,10 +10,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "convert/documents.h"
-#include "convert/paragraph.h"
+#include "documents/documents.h"
+#include "documents/paragraph.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 
 bool isSpionic(const QString& family);
 
@@ -45,4 +45,4 @@ struct Conversion {
 
 inline constexpr std::size_t kWarningsKept = 20;
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

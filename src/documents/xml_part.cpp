@@ -1,4 +1,4 @@
-#include "convert/xml_part.h"
+#include "documents/xml_part.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include <QStringEncoder>
 #include <QXmlStreamReader>
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 namespace {
 
 const QString kXmlNamespace = QStringLiteral("http://www.w3.org/XML/1998/namespace");
@@ -361,4 +361,4 @@ XmlNames namesFor(const XmlScanner& at, const QString& uri, const QString& wante
   return {wanted + u':', QStringLiteral(" xmlns:%1=\"%2\"").arg(wanted, uri)};
 }
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

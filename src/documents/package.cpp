@@ -1,8 +1,8 @@
-#include "convert/package.h"
+#include "documents/package.h"
 
-#include "convert/xml_part.h"
+#include "documents/xml_part.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 namespace {
 
 const QString kRelationships = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
@@ -92,4 +92,4 @@ QString contentTypeOf(const Archive& archive, const QString& part, const Documen
   return byDefault;
 }
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

@@ -6,10 +6,10 @@
 
 #include <QString>
 
-#include "convert/archive.h"
-#include "convert/xml_part.h"
+#include "documents/archive.h"
+#include "documents/xml_part.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 
 struct Relationship {
   QString type;    // the full type URI
@@ -33,4 +33,4 @@ QByteArray checkedXml(const QString& part, const XmlText& how, const QString& te
 // Checks a rewritten part, encodes it as it came and stores it in the archive.
 void storeXmlPart(Archive& archive, const QString& part, const XmlText& how, const QString& text);
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

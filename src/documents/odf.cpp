@@ -1,11 +1,11 @@
-#include "convert/odf.h"
+#include "documents/odf.h"
 
 #include <QXmlStreamReader>
 
-#include "convert/package.h"
-#include "convert/xml_part.h"
+#include "documents/package.h"
+#include "documents/xml_part.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 namespace {
 
 using Kind = XmlScanner::Kind;
@@ -291,4 +291,4 @@ QByteArray convertFlatOdf(const QByteArray& bytes, Conversion& conversion) {
   return written;
 }
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

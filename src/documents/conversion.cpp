@@ -1,6 +1,6 @@
-#include "convert/conversion.h"
+#include "documents/conversion.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 
 bool isSpionic(const QString& family) {
   QString f = family.trimmed();
@@ -26,4 +26,4 @@ void Conversion::add(const QString& part, int paragraph, const Paragraph::Result
   }
 }
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

@@ -7,10 +7,10 @@
 
 #include <QTemporaryDir>
 
-#include "convert/documents.h"
+#include "documents/documents.h"
 #include "document_support.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 namespace {
 
 using namespace docs;
@@ -273,4 +273,4 @@ TEST(DocumentFormats, ThreadsConvertAtOnceAndAgree) {
 }
 
 }  // namespace
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

@@ -1,10 +1,15 @@
-#include "convert/paragraph.h"
+#include "documents/paragraph.h"
 
 #include <algorithm>
 
 #include "convert/unicode.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
+
+using convert::Converted;
+using convert::Piece;
+using convert::fromSpionic;
+using convert::Warning;
 
 int Paragraph::add(const QString& spionic) {
   const std::size_t from = text_.size();
@@ -90,4 +95,4 @@ Paragraph::Result Paragraph::convert(std::size_t keep) const {
   return result;
 }
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

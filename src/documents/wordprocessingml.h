@@ -5,10 +5,10 @@
 
 #include <QString>
 
-#include "convert/archive.h"
-#include "convert/conversion.h"
+#include "documents/archive.h"
+#include "documents/conversion.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 
 // The package's kind as an extension ("docx", "docm", "dotx", "dotm");
 // fails (DocumentError) where the zip archive holds no word-processor document.
@@ -16,4 +16,4 @@ QString wordPackageKind(const Archive& archive, const DocumentLimits& limits);
 
 void convertWordPackage(Archive& archive, Conversion& conversion, const DocumentLimits& limits);
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

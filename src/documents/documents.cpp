@@ -1,4 +1,4 @@
-#include "convert/documents.h"
+#include "documents/documents.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,14 +13,14 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "convert/archive.h"
-#include "convert/conversion.h"
-#include "convert/odf.h"
-#include "convert/wordprocessingml.h"
+#include "documents/archive.h"
+#include "documents/conversion.h"
+#include "documents/odf.h"
+#include "documents/wordprocessingml.h"
 #include "io/file_name.h"
 #include "io/output_file.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 namespace {
 
 enum class Format { wordPackage, odfPackage, olderPackage, flatOdf, older, text };
@@ -309,4 +309,4 @@ DocumentOutcome convertDocument(const QString& in, const QString& out, const QSt
   return outcome;
 }
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

@@ -15,7 +15,7 @@
 
 #include "convert/spionic.h"
 
-namespace dovetta::convert::docs {
+namespace dovetta::documents::docs {
 
 using Members = std::vector<std::pair<QString, QByteArray>>;
 
@@ -66,7 +66,7 @@ inline bool wellFormed(const QByteArray& xml) {
 }
 
 // Text mode's conversion, the expectation of every document test.
-inline QString greek(const QString& spionic) { return QString::fromStdString(fromSpionic(spionic.toStdU32String()).text); }
+inline QString greek(const QString& spionic) { return QString::fromStdString(convert::fromSpionic(spionic.toStdU32String()).text); }
 
 inline const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
@@ -177,4 +177,4 @@ inline QStringList wordParagraphs(const QByteArray& xml) {
   return out;
 }
 
-}  // namespace dovetta::convert::docs
+}  // namespace dovetta::documents::docs

@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "convert/documents.h"
+#include "documents/documents.h"
 #include "document_support.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 namespace {
 
 using namespace docs;
@@ -130,4 +130,4 @@ TEST(OlderFormats, WithoutLibreOfficeOneLineSaysWhatToDo) {
 }
 
 }  // namespace
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

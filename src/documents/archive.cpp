@@ -1,4 +1,4 @@
-#include "convert/archive.h"
+#include "documents/archive.h"
 
 #include <QBuffer>
 
@@ -8,7 +8,7 @@
 #include <quazip/zip.h>
 #include <zlib.h>
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 namespace {
 
 constexpr char kPlainNames[] = "ISO-8859-1";
@@ -149,4 +149,4 @@ QByteArray Archive::write() const {
   return buffer.data();
 }
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

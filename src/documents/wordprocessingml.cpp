@@ -1,11 +1,11 @@
-#include "convert/wordprocessingml.h"
+#include "documents/wordprocessingml.h"
 
 #include <QRegularExpression>
 
-#include "convert/package.h"
-#include "convert/xml_part.h"
+#include "documents/package.h"
+#include "documents/xml_part.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 namespace {
 
 using Kind = XmlScanner::Kind;
@@ -449,4 +449,4 @@ void convertWordPackage(Archive& archive, Conversion& conversion, const Document
   }
 }
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

@@ -17,7 +17,9 @@
 
 #include "convert/spionic.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
+
+using convert::Warning;
 
 enum class DocumentKind { text, docx, odt, olderFormat };
 
@@ -94,4 +96,4 @@ DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString
 // An `out` whose extension is not that of the output's kind is refused.
 DocumentOutcome convertDocument(const QString& in, const QString& out, const QString& font);
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

@@ -12,9 +12,9 @@
 #include <QString>
 #include <QStringView>
 
-#include "convert/document_error.h"
+#include "documents/document_error.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 
 // The text of a part and how its bytes were written.
 struct XmlText {
@@ -134,4 +134,4 @@ struct XmlNames {
 };
 XmlNames namesFor(const XmlScanner& at, const QString& uri, const QString& wanted);
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

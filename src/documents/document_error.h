@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 
 class DocumentError : public std::runtime_error {
  public:
@@ -18,4 +18,4 @@ class DocumentError : public std::runtime_error {
   QString message_;
 };
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

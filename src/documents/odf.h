@@ -6,10 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
-#include "convert/archive.h"
-#include "convert/conversion.h"
+#include "documents/archive.h"
+#include "documents/conversion.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 
 // "odt" or "ott" by the package's mimetype; "sxw" for the older
 // StarOffice text; fails (DocumentError) for other kinds.
@@ -21,4 +21,4 @@ bool isFlatOdfText(const QByteArray& head);
 void convertOdfPackage(Archive& archive, Conversion& conversion, const DocumentLimits& limits);
 QByteArray convertFlatOdf(const QByteArray& bytes, Conversion& conversion);
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <random>
 
-#include "convert/documents.h"
+#include "documents/documents.h"
 #include "document_support.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 namespace {
 
 using namespace docs;
@@ -84,7 +84,7 @@ QString expected(const Case& c) {
       if (c.after[i]->shows == U'\uFFFC') reads.push_back(c.after[i]->reads);
     }
   }
-  QString out = QString::fromStdString(fromSpionic(joined).text);
+  QString out = QString::fromStdString(convert::fromSpionic(joined).text);
   for (const QString& r : reads) out.replace(out.indexOf(QChar(0xFFFC)), 1, r);
   return out;
 }
@@ -171,4 +171,4 @@ TEST(ParagraphModel, ThousandsOfRandomDocumentsReadAsTextMode) {
 }
 
 }  // namespace
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

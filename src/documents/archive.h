@@ -11,10 +11,10 @@
 
 #include <quazip/quazipfileinfo.h>
 
-#include "convert/document_error.h"
-#include "convert/documents.h"
+#include "documents/document_error.h"
+#include "documents/documents.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 
 struct ArchiveMember {
   QuaZipFileInfo64 info;
@@ -41,4 +41,4 @@ class Archive {
   QByteArray comment;
 };
 
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

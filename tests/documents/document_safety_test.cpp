@@ -15,10 +15,10 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
-#include "convert/documents.h"
+#include "documents/documents.h"
 #include "document_support.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #else
@@ -287,4 +287,4 @@ TEST(Warnings, LocatedAndAtMostTwentyAFile) {
 }
 
 }  // namespace
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents

@@ -8,10 +8,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "convert/documents.h"
+#include "documents/documents.h"
 #include "document_support.h"
 
-namespace dovetta::convert {
+namespace dovetta::documents {
 namespace {
 
 using namespace docs;
@@ -231,4 +231,4 @@ TEST(DocumentKind, ByExtension) {
 }
 
 }  // namespace
-}  // namespace dovetta::convert
+}  // namespace dovetta::documents
