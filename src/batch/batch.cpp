@@ -149,11 +149,11 @@ bool isEarlierOutput(const QString& name, const QStringList& siblings, const QSt
 
 DocumentKind kindOf(const QString& path) {
   if (path == u"-") return DocumentKind::text;
-  const bool namedAsDocument = documents::documentKindByName(path) != DocumentKind::text;
+  const DocumentKind named = documents::documentKindByName(path);
   struct stat st {};
-  if (statOf(path, st) && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) return namedAsDocument ? DocumentKind::docx : DocumentKind::text;
+  if (statOf(path, st) && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) return named;
   const DocumentKind kind = documents::documentKind(path);
-  return kind == DocumentKind::text && namedAsDocument ? DocumentKind::docx : kind;
+  return kind == DocumentKind::text ? named : kind;
 }
 
 Walk walk(const QStringList& roots, const QString& outputDir, const QString& to, bool office) {

@@ -30,8 +30,9 @@ using documents::DocumentKind;
 // By content, as the documents layer tells it. A FIFO or device is read
 // once, as text, and a look at its head would take its first bytes: there
 // only a document's name makes it a document, which is then refused. A
-// file named as a document whose content is none is a damaged document,
-// not text, so that its bytes are never converted as text with success.
+// file named as a document whose content is none is of the kind its name
+// says, and damaged, not text, so that its bytes are never converted as
+// text with success.
 DocumentKind kindOf(const QString& path);
 
 // What an input's output is named after.

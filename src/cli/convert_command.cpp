@@ -32,9 +32,6 @@ namespace {
 using documents::DocumentKind;
 using convert::Warning;
 
-// Warnings shown for one file; the rest are counted.
-constexpr std::size_t kShownWarnings = 20;
-
 QString plural(std::size_t n, const char* one, const char* many) {
   return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
@@ -61,12 +58,12 @@ class FileReport {
   }
   void error(const QString& reason) { line(errorLine(where_, reason)); }
   void warning(const QString& where, const Warning& w) {
-    if (++warnings_ <= kShownWarnings)
+    if (++warnings_ <= convert::kKeptWarnings)
       line(QStringLiteral("%1:%2:%3: warning: %4").arg(where).arg(w.line).arg(w.column).arg(QString::fromStdString(w.message)));
   }
   // After the last warning: how many were not shown.
   void countRest(std::size_t total) {
-    if (total > kShownWarnings) line(QStringLiteral("%1: %2 not shown").arg(where_, plural(total - kShownWarnings, "more warning", "more warnings")));
+    if (total > convert::kKeptWarnings) line(documents::notShownLine(where_, total - convert::kKeptWarnings));
   }
   const QString& where() const { return where_; }
   const QStringList& lines() const { return lines_; }
@@ -501,8 +498,8 @@ int convertCommand(int argc, char* argv[]) {
       "NAME.doc-unicode.docx. A file whose name starts with - is given after --,\n"
       "or as ./-NAME."));
   const QCommandLineOption fontOption(QStringLiteral("font"),
-                                      QStringLiteral("The Unicode font for converted document text (default: Times New Roman)."),
-                                      QStringLiteral("NAME"), QStringLiteral("Times New Roman"));
+                                      QStringLiteral("The Unicode font for converted document text (default: %1).").arg(documents::kDefaultFont),
+                                      QStringLiteral("NAME"), documents::kDefaultFont);
   const QCommandLineOption strictOption(QStringLiteral("strict"),
                                         QStringLiteral("Exit with status 1 when there were warnings, or a document held no SPIonic text."));
   const QCommandLineOption outOption({QStringLiteral("o"), QStringLiteral("output")},

@@ -12,9 +12,15 @@
 #include <quazip/quazipfileinfo.h>
 
 #include "documents/document_error.h"
-#include "documents/documents.h"
 
 namespace dovetta::documents {
+
+// Limits that no real document reaches; past one the document is refused.
+struct DocumentLimits {
+  qint64 partSize = qint64(512) << 20;  // uncompressed, for each part read
+  qint64 ratioFrom = qint64(16) << 20;  // above this size, at most `ratio`
+  qint64 ratio = 200;                   // times the compressed size
+};
 
 struct ArchiveMember {
   QuaZipFileInfo64 info;

@@ -21,9 +21,17 @@ std::optional<QString> StyleChain::fontOf(QString name) const {
 void Conversion::add(const QString& part, int paragraph, const Paragraph::Result& r) {
   warningCount += r.warningCount;
   for (const ParagraphWarning& w : r.warnings) {
-    if (warnings.size() >= kWarningsKept) break;
+    if (warnings.size() >= convert::kKeptWarnings) break;
     warnings.push_back({part, paragraph, QString(w.message), w.snippet, {paragraph, w.column, w.message.toStdString()}});
   }
+}
+
+QString DocumentWarning::line(const QString& file) const {
+  return QStringLiteral("%1: part %2, paragraph %3: warning: %4, near \"%5\"").arg(file, part).arg(paragraph).arg(message, snippet);
+}
+
+QString notShownLine(const QString& file, std::size_t rest) {
+  return QStringLiteral("%1: %2 more warning%3 not shown").arg(file).arg(rest).arg(rest == 1 ? "" : "s");
 }
 
 }  // namespace dovetta::documents

@@ -10,10 +10,27 @@
 #include <QString>
 #include <QStringList>
 
-#include "documents/documents.h"
+#include "convert/spionic.h"
 #include "documents/paragraph.h"
 
 namespace dovetta::documents {
+
+using convert::Warning;
+
+struct DocumentWarning {
+  QString part;       // the archive's member, such as word/document.xml
+  int paragraph = 0;  // from 1, in the part's order
+  QString message;
+  QString snippet;    // the converted text around the place
+  Warning warning;    // the same, with the paragraph as line, column within it
+
+  // FILE: part PART, paragraph N: warning: MESSAGE, near "SNIPPET"
+  QString line(const QString& file) const;
+};
+
+// "FILE: N more warnings not shown", for the warnings past the first
+// convert::kKeptWarnings of a file.
+QString notShownLine(const QString& file, std::size_t rest);
 
 bool isSpionic(const QString& family);
 
@@ -42,7 +59,5 @@ struct Conversion {
 
   void add(const QString& part, int paragraph, const Paragraph::Result& r);
 };
-
-inline constexpr std::size_t kWarningsKept = 20;
 
 }  // namespace dovetta::documents

@@ -23,23 +23,6 @@
 namespace dovetta::documents {
 namespace {
 
-enum class Format { wordPackage, odfPackage, olderPackage, flatOdf, older, text };
-
-// By the first bytes: the signatures of zip, of OLE2 (.doc, .wps), of RTF
-// and WordPerfect; an ODF package by the mimetype member it starts with.
-Format formatOf(const QByteArray& head) {
-  if (Archive::isZip(head)) {
-    if (head.contains("mimetypeapplication/vnd.oasis.opendocument.text")) return Format::odfPackage;
-    if (head.contains("mimetypeapplication/vnd.sun.xml.writer")) return Format::olderPackage;
-    if (head.contains("mimetype")) return Format::odfPackage;  // a kind that converting names
-    return Format::wordPackage;
-  }
-  if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || head.startsWith("{\\rtf") || head.startsWith("\xFFWPC"))
-    return Format::older;
-  if (isFlatOdfText(head)) return Format::flatOdf;
-  return Format::text;
-}
-
 // The first bytes of a regular file; nothing for any other, or where it
 // cannot be read.
 QByteArray headOf(const QString& path) {
@@ -61,30 +44,13 @@ QString olderTarget(const QString& to) { return to == u"odt" ? QStringLiteral("o
 }  // namespace
 
 DocumentKind documentKindByName(const QString& path) {
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  for (const char* s : {"docx", "docm", "dotx", "dotm"})
-    if (suffix == QLatin1String(s)) return DocumentKind::docx;
-  for (const char* s : {"odt", "ott", "fodt"})
-    if (suffix == QLatin1String(s)) return DocumentKind::odt;
-  for (const char* s : {"doc", "dot", "rtf", "wpd", "wps", "sxw"})
-    if (suffix == QLatin1String(s)) return DocumentKind::olderFormat;
-  return DocumentKind::text;
+  const Format* f = formatNamed(QFileInfo(path).suffix());
+  return f ? f->kind : DocumentKind::text;
 }
 
 DocumentKind documentKindOf(const QByteArray& head) {
-  switch (formatOf(head)) {
-    case Format::wordPackage:
-      return DocumentKind::docx;
-    case Format::odfPackage:
-    case Format::flatOdf:
-      return DocumentKind::odt;
-    case Format::olderPackage:
-    case Format::older:
-      return DocumentKind::olderFormat;
-    case Format::text:
-      break;
-  }
-  return DocumentKind::text;
+  const Format* f = formatOf(head);
+  return f ? f->kind : DocumentKind::text;
 }
 
 DocumentKind documentKind(const QString& path) {
@@ -94,40 +60,23 @@ DocumentKind documentKind(const QString& path) {
 }
 
 QString convertedDocumentExtensionOf(const QByteArray& bytes, const QString& to) {
+  const Format* f = formatOf(bytes.left(4096));
+  if (!f) return {};
+  if (!f->outputKind) return olderTarget(to);
   try {
-    switch (bytes.isEmpty() ? Format::text : formatOf(bytes.left(4096))) {
-      case Format::older:
-      case Format::olderPackage:
-        return olderTarget(to);
-      case Format::flatOdf:
-        return QStringLiteral("fodt");
-      case Format::wordPackage:
-      case Format::odfPackage: {
-        const Archive archive = Archive::read(bytes);
-        return archive.find(QStringLiteral("mimetype")) && !archive.find(QStringLiteral("[Content_Types].xml"))
-                   ? odfPackageKind(archive, {})
-                   : wordPackageKind(archive, {});
-      }
-      case Format::text:
-        break;
-    }
+    return f->outputKind(bytes, {});
   } catch (const DocumentError&) {
+    return {};
   }
-  return {};
 }
 
 QString convertedDocumentExtension(const QString& path, const QString& to) {
   const QString suffix = QFileInfo(path).suffix().toLower();
-  const QByteArray head = headOf(path);
-  if (head.isEmpty() || formatOf(head) == Format::text)
-    return documentKindByName(path) == DocumentKind::olderFormat ? olderTarget(to) : suffix;
+  const Format* f = formatOf(headOf(path));
+  if (!f) return documentKindByName(path) == DocumentKind::olderFormat ? olderTarget(to) : suffix;
   QByteArray bytes;
-  if (formatOf(head) == Format::wordPackage || formatOf(head) == Format::odfPackage) {
-    if (!io::readFile(path, bytes).isEmpty()) return suffix;
-  } else {
-    bytes = head;
-  }
-  const QString extension = convertedDocumentExtensionOf(bytes, to);
+  if (f->outputKind && !io::readFile(path, bytes).isEmpty()) return suffix;
+  const QString extension = f->outputKind ? convertedDocumentExtensionOf(bytes, to) : olderTarget(to);
   return extension.isEmpty() ? suffix : extension;
 }
 
@@ -138,46 +87,20 @@ QString convertedDocumentPath(const QString& path, const QString& to) {
   return info.path() == u"." && !path.startsWith(u"./") ? name : info.path() + u'/' + name;
 }
 
-QString DocumentWarning::line(const QString& file) const {
-  return QStringLiteral("%1: part %2, paragraph %3: warning: %4, near \"%5\"").arg(file, part).arg(paragraph).arg(message, snippet);
-}
-
 QString DocumentOutcome::restLine(const QString& file) const {
   const int rest = warningCount - static_cast<int>(warnings.size());
-  if (rest <= 0) return {};
-  return QStringLiteral("%1: %2 more warning%3 not shown").arg(file).arg(rest).arg(rest == 1 ? "" : "s");
+  return rest > 0 ? notShownLine(file, static_cast<std::size_t>(rest)) : QString();
 }
 
 DocumentOutcome convertDocumentBytes(const QByteArray& input, const QString& font, const DocumentLimits& limits) {
   DocumentOutcome outcome;
   Conversion c;
-  c.font = font.isEmpty() ? QStringLiteral("Times New Roman") : font;
+  c.font = font.isEmpty() ? kDefaultFont : font;
   try {
-    switch (formatOf(input.left(4096))) {
-      case Format::wordPackage:
-      case Format::odfPackage:
-      case Format::olderPackage: {
-        Archive archive = Archive::read(input);
-        if (archive.find(QStringLiteral("mimetype")) && !archive.find(QStringLiteral("[Content_Types].xml"))) {
-          outcome.extension = odfPackageKind(archive, limits);
-          if (outcome.extension == u"sxw") throw DocumentError(QStringLiteral("an older format; it converts through LibreOffice"));
-          convertOdfPackage(archive, c, limits);
-        } else {
-          outcome.extension = wordPackageKind(archive, limits);
-          convertWordPackage(archive, c, limits);
-        }
-        outcome.bytes = c.parts.isEmpty() ? input : archive.write();
-        break;
-      }
-      case Format::flatOdf:
-        outcome.extension = QStringLiteral("fodt");
-        outcome.bytes = convertFlatOdf(input, c);
-        break;
-      case Format::older:
-        throw DocumentError(QStringLiteral("an older format; it converts through LibreOffice"));
-      case Format::text:
-        throw DocumentError(QStringLiteral("no word-processor document: neither a zip package nor OpenDocument XML"));
-    }
+    const Format* f = formatOf(input.left(4096));
+    if (!f) throw DocumentError(QStringLiteral("no word-processor document: neither a zip package nor OpenDocument XML"));
+    if (!f->convert) throw DocumentError(QStringLiteral("an older format; it converts through LibreOffice"));
+    outcome.bytes = f->convert(input, c, limits, outcome.extension);
   } catch (const DocumentError& e) {
     outcome.error = e.message();
   } catch (const std::bad_alloc&) {
@@ -219,8 +142,8 @@ DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString
   const QString target = olderTarget(to);
   // LibreOffice reads any file at all, as text where it knows no better:
   // only what starts as a word processor's file goes to it.
-  const QByteArray head = bytes.left(4096);
-  if (head.isEmpty() || (formatOf(head) != Format::older && formatOf(head) != Format::olderPackage)) {
+  const Format* format = formatOf(bytes.left(4096), extension);
+  if (!format || format->convert) {
     outcome.error = QStringLiteral("an older format; save it as .docx in your word processor, then convert that "
                                    "(its content is of no kind LibreOffice reads)");
     return outcome;
@@ -240,11 +163,11 @@ DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString
   }
   const QString outDir = dir.filePath(QStringLiteral("out"));
   QDir().mkpath(outDir);
-  // Under a plain name of its own: LibreOffice reads some names as options,
-  // and the input's own may not even be UTF-8.
-  const QString suffix = extension.toLower();
-  const bool plainSuffix = std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
-  const QString source = dir.filePath(QStringLiteral("in.") + (plainSuffix && !suffix.isEmpty() ? suffix : QStringLiteral("doc")));
+  // Under a plain name of its own, with its format's own extension:
+  // LibreOffice reads some names as options, and the input's own may not
+  // even be UTF-8.
+  const std::string_view own = format->extensions.substr(0, format->extensions.find(' '));
+  const QString source = dir.filePath(QStringLiteral("in.") + QLatin1String(own.data(), static_cast<qsizetype>(own.size())));
   QFile copy(source);
   if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
     outcome.error = QStringLiteral("cannot make a copy of it for LibreOffice");
@@ -252,10 +175,9 @@ DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString
   }
   QStringList arguments{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
                         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck")};
-  // The filter the signature names, where it names one: without it,
-  // LibreOffice reads a damaged file as plain text.
-  if (head.startsWith("{\\rtf")) arguments << QStringLiteral("--infilter=Rich Text Format");
-  else if (head.startsWith("\xD0\xCF\x11\xE0") && suffix != u"wps") arguments << QStringLiteral("--infilter=MS Word 97");
+  if (!format->libreOfficeFilter.empty())
+    arguments << QStringLiteral("--infilter=") +
+                     QLatin1String(format->libreOfficeFilter.data(), static_cast<qsizetype>(format->libreOfficeFilter.size()));
   arguments << QStringLiteral("--convert-to") << target << QStringLiteral("--outdir") << outDir << source;
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);

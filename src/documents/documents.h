@@ -16,12 +16,15 @@
 #include <QStringList>
 
 #include "convert/spionic.h"
+#include "documents/archive.h"
+#include "documents/conversion.h"
+#include "documents/formats.h"
 
 namespace dovetta::documents {
 
-using convert::Warning;
-
-enum class DocumentKind { text, docx, odt, olderFormat };
+// The font converted text is set in, unless the caller names another: one
+// that every word processor has, with the whole of polytonic Greek.
+inline const QString kDefaultFont = QStringLiteral("Times New Roman");
 
 // By the file's content: a zip package, flat ODF XML, an older word
 // processor's file, or text. Where the file cannot be read, by its extension.
@@ -42,31 +45,13 @@ QString convertedDocumentExtensionOf(const QByteArray& bytes, const QString& to 
 // with the extension of its kind.
 QString convertedDocumentPath(const QString& path, const QString& to = {});
 
-struct DocumentWarning {
-  QString part;       // the archive's member, such as word/document.xml
-  int paragraph = 0;  // from 1, in the part's order
-  QString message;
-  QString snippet;    // the converted text around the place
-  Warning warning;    // the same, with the paragraph as line, column within it
-
-  // FILE: part PART, paragraph N: warning: MESSAGE, near "SNIPPET"
-  QString line(const QString& file) const;
-};
-
-// Limits that no real document reaches; past one the document is refused.
-struct DocumentLimits {
-  qint64 partSize = qint64(512) << 20;  // uncompressed, for each part read
-  qint64 ratioFrom = qint64(16) << 20;  // above this size, at most `ratio`
-  qint64 ratio = 200;                   // times the compressed size
-};
-
 struct DocumentOutcome {
   QString error;         // empty on success
   QString note;          // one line on what was done besides, if anything
   int runs = 0;          // runs (spans) of SPIonic text converted
   int symbolsLeft = 0;   // symbol characters of other fonts, left as they are
   QStringList parts;     // the parts rewritten
-  std::vector<DocumentWarning> warnings;  // the first 20
+  std::vector<DocumentWarning> warnings;  // the first convert::kKeptWarnings
   int warningCount = 0;                   // all of them
   QString extension;     // of the output's kind, such as "docm"
   QByteArray bytes;      // the output document

@@ -165,7 +165,7 @@ class OdfPart {
 
   void finishParagraph() {
     Para& p = paras_.back();
-    const Paragraph::Result r = p.model.convert(kWarningsKept);
+    const Paragraph::Result r = p.model.convert(convert::kKeptWarnings);
     c_.add(part_, p.number, r);
     for (const Place& place : p.places) {
       const QString& out = r.units[place.unit];

@@ -23,14 +23,4 @@ std::vector<Relationship> relationshipsOf(const Archive& archive, const QString&
 // The content type [Content_Types].xml gives a part, or "".
 QString contentTypeOf(const Archive& archive, const QString& part, const DocumentLimits& limits);
 
-// A part's XML, decoded and checked.
-XmlText readXmlPart(const Archive& archive, const QString& part, const DocumentLimits& limits);
-
-// A rewritten part's bytes, encoded as it came, once they parse again;
-// fails (DocumentError) where they do not.
-QByteArray checkedXml(const QString& part, const XmlText& how, const QString& text);
-
-// Checks a rewritten part, encodes it as it came and stores it in the archive.
-void storeXmlPart(Archive& archive, const QString& part, const XmlText& how, const QString& text);
-
 }  // namespace dovetta::documents

@@ -41,7 +41,7 @@ class Paragraph {
     std::vector<ParagraphWarning> warnings;  // at most `keep` of them
     int warningCount = 0;                    // all of them
   };
-  Result convert(std::size_t keep = 20) const;
+  Result convert(std::size_t keep = convert::kKeptWarnings) const;
 
  private:
   struct Unit {

@@ -346,7 +346,7 @@ class WordPart {
 
   void finishParagraph() {
     Para& p = paras_.back();
-    const Paragraph::Result main = p.main.convert(kWarningsKept), deleted = p.deleted.convert(kWarningsKept);
+    const Paragraph::Result main = p.main.convert(convert::kKeptWarnings), deleted = p.deleted.convert(convert::kKeptWarnings);
     c_.add(part_, p.number, main);
     c_.add(part_, p.number, deleted);
     std::vector<bool> changed(p.texts.size());

@@ -361,4 +361,32 @@ XmlNames namesFor(const XmlScanner& at, const QString& uri, const QString& wante
   return {wanted + u':', QStringLiteral(" xmlns:%1=\"%2\"").arg(wanted, uri)};
 }
 
+XmlText readXmlPart(const Archive& archive, const QString& part, const DocumentLimits& limits) {
+  // Its well-formedness is checked as it is read.
+  return decodeXml(archive.inflate(part, limits), part);
+}
+
+void storeXmlPart(Archive& archive, const QString& part, const XmlText& how, const QString& text) {
+  archive.find(part)->replaced = checkedXml(part, how, text);
+}
+
+QByteArray checkedXml(const QString& part, const XmlText& how, const QString& text) {
+  const QByteArray bytes = encodeXml(how, text);
+  // Parsed again from the bytes that will be written: a part that would not
+  // read back as what was meant stops the whole document.
+  bool same = true;
+  if (how.highest < 0x10FFFF) {
+    try {
+      same = decodeXml(bytes, part).text == text;
+    } catch (const DocumentError&) {
+      same = false;
+    }
+  }
+  const auto problem = same ? xmlProblem(bytes) : std::optional<QString>(QStringLiteral("its encoding cannot hold the text"));
+  if (!problem) return bytes;
+  if (const auto before = xmlProblem(encodeXml(how, how.text)))
+    throw DocumentError(QStringLiteral("damaged: %1 is no well-formed XML (%2)").arg(part, *before));
+  throw DocumentError(QStringLiteral("%1 would not be well-formed XML after conversion (%2); nothing written").arg(part, *problem));
+}
+
 }  // namespace dovetta::documents

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 
+#include "documents/archive.h"
 #include "documents/document_error.h"
 
 namespace dovetta::documents {
@@ -133,5 +134,17 @@ struct XmlNames {
   QString declaration;   // such as ` xmlns:w="…"`, where the prefix was unbound
 };
 XmlNames namesFor(const XmlScanner& at, const QString& uri, const QString& wanted);
+
+// ---- Parts of an archive -------------------------------------------------
+
+// A part's XML, decoded and checked.
+XmlText readXmlPart(const Archive& archive, const QString& part, const DocumentLimits& limits);
+
+// A rewritten part's bytes, encoded as it came, once they parse again;
+// fails (DocumentError) where they do not.
+QByteArray checkedXml(const QString& part, const XmlText& how, const QString& text);
+
+// Checks a rewritten part, encodes it as it came and stores it in the archive.
+void storeXmlPart(Archive& archive, const QString& part, const XmlText& how, const QString& text);
 
 }  // namespace dovetta::documents
