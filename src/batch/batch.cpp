@@ -23,24 +23,26 @@ using io::nameBytes;
 
 bool statOf(const QString& path, struct stat& st) { return ::stat(nameBytes(path).constData(), &st) == 0; }
 
-// A file that looks like text: no NUL in its first block, unless it is
-// UTF-16 by its mark. One that cannot be read is kept: its error is told
-// when it is converted.
-bool looksLikeText(const QString& path) {
-  QString error;
-  const int fd = io::openRegularToRead(path, error);
-  if (fd < 0) return true;
-  char head[4096];
-  ssize_t n;
-  do n = ::read(fd, head, sizeof head);
-  while (n < 0 && errno == EINTR);
-  ::close(fd);
-  const std::string_view h(head, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-  return h.starts_with("\xFF\xFE") || h.starts_with("\xFE\xFF") || h.find('\0') == std::string_view::npos;
+// The extension of what LibreOffice makes of an older format.
+QString olderTarget(const QString& to) { return to == u"odt" ? QStringLiteral("odt") : QStringLiteral("docx"); }
+
+// Text by its first block: no NUL in it, unless it is UTF-16 by its mark.
+bool looksLikeText(const QByteArray& head) {
+  return head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") || !head.contains('\0');
 }
 
-QString extensionOf(const QString& path, DocumentKind kind, const QString& to) {
-  return kind == DocumentKind::text ? QString() : documents::convertedDocumentExtension(path, to);
+// Runs `work(i)` for each i below `count`, on up to `jobs` threads.
+template <class Work>
+void inParallel(std::size_t count, int jobs, const Work& work) {
+  std::atomic<std::size_t> next{0};
+  const auto run = [&] {
+    for (std::size_t i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::thread> threads;
+  const std::size_t n = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1, std::max<std::size_t>(1, count));
+  for (std::size_t t = 1; t < n; ++t) threads.emplace_back(run);
+  run();
+  for (std::thread& t : threads) t.join();
 }
 
 // The name of `input`'s output; with `whole`, its whole name is the stem.
@@ -128,17 +130,16 @@ bool list(const Folder& folder, std::vector<Entry>& files, std::vector<Folder>& 
 }
 
 // NAME-unicode.EXT beside one of the files named NAME or NAME.*, as that
-// file's output is named alone or beside a namesake.
-bool isEarlierOutput(const QString& name, const QStringList& siblings, const QString& folder, const QString& to) {
-  const QFileInfo info(name);
-  const QString base = info.completeBaseName();
+// file's output is named alone or beside a namesake. `folder` holds the
+// files of one folder, their kinds read.
+bool isEarlierOutput(const Input& file, const std::vector<Input>& folder) {
+  const QString name = QFileInfo(file.path).fileName();
+  const QString base = QFileInfo(name).completeBaseName();
   if (!base.endsWith(QStringLiteral("-unicode"))) return false;
   const QString stem = base.chopped(8);
-  for (const QString& sibling : siblings) {
+  for (const Input& source : folder) {
+    const QString sibling = QFileInfo(source.path).fileName();
     if (sibling == name || (sibling != stem && !sibling.startsWith(stem + u'.'))) continue;
-    const QString path = folder + u'/' + sibling;
-    Input source{path, kindOf(path), {}, {}};
-    source.extension = extensionOf(path, source.kind, to);
     for (const bool whole : {false, true})
       if (QFileInfo(outputPath(source, {}, whole)).fileName() == name) return true;
   }
@@ -147,22 +148,75 @@ bool isEarlierOutput(const QString& name, const QStringList& siblings, const QSt
 
 }  // namespace
 
-DocumentKind kindOf(const QString& path) {
-  if (path == u"-") return DocumentKind::text;
+namespace {
+
+Classified classifyContent(const QString& path, const QString& to, bool extension) {
+  Classified c;
   const DocumentKind named = documents::documentKindByName(path);
-  struct stat st {};
-  if (statOf(path, st) && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) return named;
-  const DocumentKind kind = documents::documentKind(path);
-  return kind == DocumentKind::text ? named : kind;
+  c.kind = named;
+  if (path == u"-") {
+    c.kind = DocumentKind::text;
+    return c;
+  }
+  QString error;
+  const int fd = io::openRegularToRead(path, error);
+  if (fd < 0) return c;  // a FIFO, a device, a folder or no file: what it is told when it is converted
+  QByteArray head(4096, Qt::Uninitialized);
+  ssize_t n;
+  do n = ::read(fd, head.data(), static_cast<std::size_t>(head.size()));
+  while (n < 0 && errno == EINTR);
+  head.truncate(std::max<ssize_t>(n, 0));
+  const documents::Format* format = head.isEmpty() ? nullptr : documents::formatOf(head, QFileInfo(path).suffix());
+  if (!format) {
+    ::close(fd);
+    c.looksLikeText = looksLikeText(head);
+    return c;
+  }
+  c.kind = format->kind;
+  if (extension && !format->outputKind) c.extension = olderTarget(to);
+  // A package's kind is in its content types: read whole, from the same
+  // descriptor.
+  QByteArray rest;
+  if (extension && format->outputKind && io::readAll(fd, rest).isEmpty()) {
+    try {
+      c.extension = format->outputKind(head + rest, {});
+    } catch (const documents::DocumentError&) {
+    }
+  }
+  ::close(fd);
+  return c;
 }
 
-Walk walk(const QStringList& roots, const QString& outputDir, const QString& to, bool office) {
+
+}  // namespace
+
+Classified classify(const QString& path, const QString& to, bool extension) {
+  Classified c = classifyContent(path, to, extension);
+  // A document whose kind could not be read is named by its own extension.
+  if (extension && c.kind != DocumentKind::text && c.extension.isEmpty()) c.extension = QFileInfo(path).suffix().toLower();
+  return c;
+}
+
+DocumentKind kindOf(const QString& path) { return classify(path, {}, false).kind; }
+
+void classifyAll(std::vector<Input>& inputs, const QString& to, int jobs) {
+  inParallel(inputs.size(), jobs, [&](std::size_t i) {
+    const Classified c = classify(inputs[i].path, to, true);
+    inputs[i].kind = c.kind;
+    inputs[i].extension = c.extension;
+    inputs[i].looksLikeText = c.looksLikeText;
+  });
+}
+
+Walk walk(const QStringList& roots, const QString& outputDir, const QString& to, bool office, int jobs) {
   Walk w;
   std::optional<std::pair<dev_t, ino_t>> skip;  // the output folder, where it is there
   struct stat out {};
   if (!outputDir.isEmpty() && statOf(outputDir, out) && S_ISDIR(out.st_mode)) skip = std::pair{out.st_dev, out.st_ino};
 
-  std::vector<Entry> files;
+  // Each folder's files together, so that earlier outputs are told by
+  // their neighbours.
+  std::vector<std::vector<Input>> folders;
   for (const QString& root : roots) {
     struct stat st {};
     if (!statOf(root, st)) {
@@ -170,46 +224,44 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
       continue;
     }
     if (!S_ISDIR(st.st_mode)) {
-      files.push_back({root, QFileInfo(root).fileName()});
+      folders.push_back({Input{root, DocumentKind::text, {}, QFileInfo(root).fileName()}});
       continue;
     }
     if (skip && st.st_dev == skip->first && st.st_ino == skip->second) continue;
-    std::vector<Folder> folders{{root, QString()}};
-    while (!folders.empty()) {
-      const Folder folder = folders.back();
-      folders.pop_back();
+    std::vector<Folder> pending{{root, QString()}};
+    while (!pending.empty()) {
+      const Folder folder = pending.back();
+      pending.pop_back();
       std::vector<Entry> here;
-      if (!list(folder, here, folders, w.problems, skip)) continue;
-      QStringList names;
-      for (const Entry& e : here) names << QFileInfo(e.path).fileName();
-      for (const Entry& e : here)
-        if (!isEarlierOutput(QFileInfo(e.path).fileName(), names, QFileInfo(e.path).path(), to)) files.push_back(e);
+      if (!list(folder, here, pending, w.problems, skip)) continue;
+      std::vector<Input>& files = folders.emplace_back();
+      for (const Entry& e : here) files.push_back({e.path, DocumentKind::text, {}, e.relative});
     }
   }
-  std::stable_sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
 
-  for (const Entry& f : files) {
-    const DocumentKind kind = kindOf(f.path);
-    // Older formats go through LibreOffice, where it is there.
-    if ((kind == DocumentKind::olderFormat && !office) || (kind == DocumentKind::text && !looksLikeText(f.path))) {
-      ++w.skipped;
-      continue;
+  std::vector<Input*> all;
+  for (std::vector<Input>& folder : folders)
+    for (Input& file : folder) all.push_back(&file);
+  inParallel(all.size(), jobs, [&](std::size_t i) {
+    const Classified c = classify(all[i]->path, to, true);
+    all[i]->kind = c.kind;
+    all[i]->extension = c.extension;
+    all[i]->looksLikeText = c.looksLikeText;
+  });
+
+  for (const std::vector<Input>& folder : folders) {
+    for (const Input& file : folder) {
+      if (isEarlierOutput(file, folder)) continue;
+      // Older formats go through LibreOffice, where it is there.
+      if ((file.kind == DocumentKind::olderFormat && !office) || (file.kind == DocumentKind::text && !file.looksLikeText)) {
+        ++w.skipped;
+        continue;
+      }
+      w.inputs.push_back(file);
     }
-    w.inputs.push_back({f.path, kind, {}, f.relative});
   }
+  std::stable_sort(w.inputs.begin(), w.inputs.end(), [](const Input& a, const Input& b) { return a.path < b.path; });
   return w;
-}
-
-void readExtensions(std::vector<Input>& inputs, const QString& to, int jobs) {
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i = next++; i < inputs.size(); i = next++) inputs[i].extension = extensionOf(inputs[i].path, inputs[i].kind, to);
-  };
-  std::vector<std::thread> threads;
-  const std::size_t count = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1, std::max<std::size_t>(1, inputs.size()));
-  for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
 }
 
 std::vector<Output> decideOutputs(const std::vector<Input>& inputs, const QString& outputDir) {

@@ -27,21 +27,32 @@ namespace dovetta::batch {
 
 using documents::DocumentKind;
 
-// By content, as the documents layer tells it. A FIFO or device is read
-// once, as text, and a look at its head would take its first bytes: there
-// only a document's name makes it a document, which is then refused. A
-// file named as a document whose content is none is of the kind its name
-// says, and damaged, not text, so that its bytes are never converted as
-// text with success.
-DocumentKind kindOf(const QString& path);
-
 // What an input's output is named after.
 struct Input {
   QString path;
   DocumentKind kind = DocumentKind::text;
-  QString extension;  // of the converted document's kind; empty for text
-  QString relative;   // under an output folder: its path from the folder walked
+  QString extension;   // of the converted document's kind; empty for text
+  QString relative;    // under an output folder: its path from the folder walked
+  bool looksLikeText = true;  // no NUL in its first block: text, not some binary file
 };
+
+// One reading of a file: its kind by content, and where `extension` is
+// asked for, the converted kind's extension (a .docm stays a .docm). A
+// FIFO or device is read once, as text, and a look at its head would take
+// its first bytes: there only a document's name makes it a document,
+// which is then refused. A file named as a document whose content is none
+// is of the kind its name says, and damaged, not text, so that its bytes
+// are never converted as text with success.
+struct Classified {
+  DocumentKind kind = DocumentKind::text;
+  QString extension;
+  bool looksLikeText = true;
+};
+Classified classify(const QString& path, const QString& to, bool extension);
+DocumentKind kindOf(const QString& path);
+
+// Classifies each input, through `jobs` threads at once.
+void classifyAll(std::vector<Input>& inputs, const QString& to, int jobs);
 
 // A problem with one file or folder, told as "PATH: reason".
 struct Problem {
@@ -50,7 +61,7 @@ struct Problem {
 };
 
 struct Walk {
-  std::vector<Input> inputs;  // in the order of their paths; `extension` not yet read
+  std::vector<Input> inputs;  // in the order of their paths, classified
   std::size_t skipped = 0;    // files of no kind to convert
   std::vector<Problem> problems;
 };
@@ -61,12 +72,9 @@ struct Walk {
 // outputs (NAME-unicode.EXT beside its NAME.EXT), so that a second run does
 // not convert the first one's outputs. Older formats count only where
 // LibreOffice is there (`office`). A folder that cannot be read is a
-// problem, never silently missing.
-Walk walk(const QStringList& roots, const QString& outputDir, const QString& to, bool office);
-
-// Reads the extension of each document's converted kind (a .docm stays a
-// .docm), through `jobs` threads at once.
-void readExtensions(std::vector<Input>& inputs, const QString& to, int jobs);
+// problem, never silently missing. Each file is read once, through `jobs`
+// threads at once, for its kind and its output's.
+Walk walk(const QStringList& roots, const QString& outputDir, const QString& to, bool office, int jobs);
 
 struct Output {
   QString path;     // where it is written; empty where refused

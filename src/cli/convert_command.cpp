@@ -291,14 +291,20 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
   std::vector<io::FileId> documentIds;
   QStringList texts;
   std::optional<StandardInput> standardInput;
+  // Each file read once for its kind and its output's, in order.
+  std::vector<batch::Input> named;
+  for (const QString& f : files)
+    if (f != u"-") named.push_back({f, DocumentKind::text, {}, {}});
+  batch::classifyAll(named, settings.to, 1);
+  auto next = named.begin();
   for (const QString& f : files) {
     if (f == u"-") {
       if (!standardInput) standardInput = lookAtStandardInput();
       if (standardInput->kind == DocumentKind::text) texts << f;
       continue;
     }
-    const DocumentKind kind = kindOf(f);
-    if (kind == DocumentKind::text) {
+    const batch::Input& input = *next++;
+    if (input.kind == DocumentKind::text) {
       texts << f;
       continue;
     }
@@ -308,7 +314,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
       continue;
     }
     if (id) documentIds.push_back(*id);
-    documents.push_back({f, kind, {}, {}});
+    documents.push_back(input);
   }
 
   if (standardInput && standardInput->kind != DocumentKind::text) {
@@ -321,7 +327,6 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
     return failed || (strict && warnings > 0) ? 1 : 0;
   }
 
-  batch::readExtensions(documents, settings.to, 1);
   const std::vector<batch::Output> targets = batch::decideOutputs(documents, {});
   for (std::size_t i = 0; i < documents.size(); ++i) {
     FileReport report(documents[i].path, true);
@@ -400,9 +405,8 @@ class Progress {
 };
 
 int convertFolders(const QStringList& roots, const QString& outputDir, int jobCount, bool strict, const Settings& settings) {
-  batch::Walk w = batch::walk(roots, outputDir, settings.to, documents::libreOffice().has_value());
+  batch::Walk w = batch::walk(roots, outputDir, settings.to, documents::libreOffice().has_value(), jobCount);
   for (const batch::Problem& p : w.problems) say(errorLine(p.path, p.reason));
-  batch::readExtensions(w.inputs, settings.to, jobCount);
   const std::vector<batch::Output> targets = batch::decideOutputs(w.inputs, outputDir);
   Inputs inputs;
   for (const batch::Input& j : w.inputs)
@@ -540,9 +544,8 @@ int convertCommand(int argc, char* argv[]) {
     return convertFolders(files, parser.value(outputDirOption), jobs, strict, settings);
   }
   if (parser.isSet(outputDirOption) || parser.isSet(jobsOption)) return usageError(QStringLiteral("--output-dir and --jobs go with -r"));
-  int documents = 0;
-  for (const QString& f : files) documents += kindOf(f) != DocumentKind::text;
-  if (parser.isSet(outOption) && documents > 0 && files.size() > 1)
+  if (parser.isSet(outOption) && files.size() > 1 &&
+      std::any_of(files.begin(), files.end(), [](const QString& f) { return kindOf(f) != DocumentKind::text; }))
     return usageError(QStringLiteral("-o takes one document, or text files only"));
   return convertFiles(files, parser.value(outOption), strict, settings);
 }
