@@ -21,7 +21,6 @@
 #include <QSvgGenerator>
 
 #include "font/font_map.h"
-#include "io/output_file.h"
 #include "picture/descriptions.h"
 #include "picture/picture.h"
 #include "render/painter.h"
@@ -468,12 +467,6 @@ QString drawChart(const QString& path, const Options& options, QByteArray& bytes
   }
   if (!ok || bytes.isEmpty()) return QStringLiteral("%1: the page could not be drawn").arg(path);
   return {};
-}
-
-QString writeChart(const QString& path, const Options& options) {
-  QByteArray bytes;
-  if (QString error = drawChart(path, options, bytes); !error.isEmpty()) return error;
-  return io::writeOutputFile(path, bytes);
 }
 
 }  // namespace dovetta::chart

@@ -58,8 +58,4 @@ void paintPage(QPainter& painter, const Options& options);
 // `bytes`. Returns an error line, or nothing on success.
 QString drawChart(const QString& path, const Options& options, QByteArray& bytes);
 
-// Draws the page and writes it to `path` as every output of the program is
-// written (io/output_file.h): on failure a file there keeps its old bytes.
-QString writeChart(const QString& path, const Options& options);
-
 }  // namespace dovetta::chart

@@ -69,7 +69,7 @@ int chartCommand(int argc, char* argv[]) {
     return 1;
   }
   if (const QString error = io::writeOutputFile(out, page); !error.isEmpty()) {
-    say(QStringLiteral("dovetta-cli: ") + error);
+    say(errorLine(error));
     return 1;
   }
   return 0;

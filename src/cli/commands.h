@@ -15,6 +15,9 @@ void say(const QString& line);
 
 // "dovetta-cli: FILE: reason"
 QString errorLine(const QString& file, const QString& reason);
+// The same for an error that names its file already ("FILE: reason"), as
+// the io layer's do.
+QString errorLine(const QString& error);
 
 // The command's arguments, its name ("dovetta-cli convert") first; file
 // names as io/file_name.h keeps them.

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -153,7 +152,7 @@ FileResult finishDocument(const documents::DocumentOutcome& o, const QString& ta
     return {Result::failed, warnings};
   }
   if (const QString error = io::writeOutputFile(target, o.bytes); !error.isEmpty()) {
-    report.line(QStringLiteral("dovetta-cli: ") + error);
+    report.line(errorLine(error));
     return {Result::failed, warnings};
   }
   // In a folder, the summary counts the conversions; each file's line is noise.
@@ -351,7 +350,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
   }
   io::OutputFile out;
   if (const QString error = out.open(target); !error.isEmpty()) {
-    say(QStringLiteral("dovetta-cli: ") + error);
+    say(errorLine(error));
     return 1;
   }
   bool textFailed = false;
@@ -361,7 +360,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
     const FileResult r = convertOneText(f, out, report, outputError, f == u"-" && standardInput ? std::move(standardInput->taken) : std::string());
     warnings += r.warnings;
     if (!outputError.isEmpty()) {
-      say(QStringLiteral("dovetta-cli: ") + outputError);
+      say(errorLine(outputError));
       return 1;
     }
     textFailed = textFailed || r.result == Result::failed;
@@ -373,7 +372,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
     return 1;
   }
   if (const QString error = out.finish(); !error.isEmpty()) {
-    say(QStringLiteral("dovetta-cli: ") + error);
+    say(errorLine(error));
     return 1;
   }
   return failed || textFailed || (strict && warnings > 0) ? 1 : 0;
@@ -445,11 +444,11 @@ int convertFolders(const QStringList& roots, const QString& outputDir, int jobCo
         QString outputError = out.open(target);
         if (outputError.isEmpty()) r = convertOneText(job.path, out, report, outputError);
         if (!outputError.isEmpty()) {
-          report.line(QStringLiteral("dovetta-cli: ") + outputError);
+          report.line(errorLine(outputError));
           r.result = Result::failed;
         } else if (r.result == Result::converted) {
           if (const QString error = out.finish(); !error.isEmpty()) {
-            report.line(QStringLiteral("dovetta-cli: ") + error);
+            report.line(errorLine(error));
             r.result = Result::failed;
           }
         }

@@ -24,6 +24,8 @@ QString errorLine(const QString& file, const QString& reason) {
   return QStringLiteral("dovetta-cli: %1: %2").arg(file, reason);
 }
 
+QString errorLine(const QString& error) { return QStringLiteral("dovetta-cli: ") + error; }
+
 QStringList commandArguments(int argc, char* argv[]) {
   // By their bytes: a file's name need not be UTF-8, and Qt's own list
   // would have lost what is not.

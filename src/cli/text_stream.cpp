@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 #include <string>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +30,6 @@ constexpr std::size_t kChunk = 64 * 1024;
 // carriers has no such place, and this is as long as one may grow.
 constexpr std::size_t kLongestUncut = 16 * 1024 * 1024;
 
-QString reason(int error) { return QString::fromStdString(std::generic_category().message(error)); }
 
 bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -229,13 +227,13 @@ class Conversion {
     };
     for (;;) {
       while (!atEnd && pending.size() < kChunk)
-        if (!readMore()) return failed(reason(errno));
+        if (!readMore()) return failed(io::systemReason(errno));
       if (atEnd && pending.empty()) break;
       const std::size_t cut = atEnd ? pending.size() : cutPoint(pending);
       if (cut == 0) {
         if (pending.size() >= kLongestUncut)
           return failed(QStringLiteral("line %1: more than 16 MiB of marks with no letter or blank between").arg(line_));
-        if (!readMore()) return failed(reason(errno));  // no place to cut yet: a longer chunk
+        if (!readMore()) return failed(io::systemReason(errno));  // no place to cut yet: a longer chunk
         continue;
       }
       if (!convert(std::string_view(pending).substr(0, cut))) break;
@@ -258,7 +256,7 @@ class Conversion {
     while (got < sizeof head) {
       const ssize_t n = reader_.read(head + got, sizeof head - got);
       if (n < 0) {
-        outcome_.error = reason(errno);
+        outcome_.error = io::systemReason(errno);
         return false;
       }
       if (n == 0) break;
@@ -287,7 +285,7 @@ class Conversion {
       for (;;) {
         const ssize_t n = reader_.read(reinterpret_cast<char*>(buffer.data()) + kept, buffer.size() - kept);
         if (n < 0) {
-          outcome_.error = reason(errno);
+          outcome_.error = io::systemReason(errno);
           return false;
         }
         const std::size_t size = kept + static_cast<std::size_t>(n);
@@ -302,7 +300,7 @@ class Conversion {
         std::memmove(buffer.data(), buffer.data() + whole, kept);
       }
       if (::lseek(fd_, begin_ + static_cast<off_t>(mark), SEEK_SET) < 0) {
-        outcome_.error = reason(errno);
+        outcome_.error = io::systemReason(errno);
         return false;
       }
       encoding_ = valid ? Encoding::utf8 : Encoding::windows1252;
@@ -388,14 +386,14 @@ TextOutcome convertText(const QString& path, TextSink& sink, std::string already
     fd = io::openToRead(path);
     if (fd < 0) {
       TextOutcome failed;
-      failed.error = reason(errno);
+      failed.error = io::systemReason(errno);
       return failed;
     }
   }
   struct stat st {};
   TextOutcome outcome;
   if (::fstat(fd, &st) != 0) {
-    outcome.error = reason(errno);
+    outcome.error = io::systemReason(errno);
   } else if (S_ISDIR(st.st_mode)) {
     outcome.error = QStringLiteral("is a directory");
   } else {

@@ -18,7 +18,6 @@
 #include "documents/odf.h"
 #include "documents/wordprocessingml.h"
 #include "io/file_name.h"
-#include "io/output_file.h"
 
 namespace dovetta::documents {
 namespace {
@@ -199,35 +198,6 @@ DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString
   }
   outcome = convertDocumentBytes(made.readAll(), font);
   if (outcome.error.isEmpty()) outcome.note = QStringLiteral("read through LibreOffice and written as .%1").arg(target);
-  return outcome;
-}
-
-DocumentOutcome convertDocument(const QString& in, const QString& out, const QString& font) {
-  DocumentOutcome outcome;
-  const QFileInfo source(in), target(out);
-  if (!source.exists()) outcome.error = QStringLiteral("cannot read it: no such file");
-  else if (source.isDir()) outcome.error = QStringLiteral("cannot read it: it is a directory");
-  else if (!source.isFile()) outcome.error = QStringLiteral("cannot read it: it is not a regular file");
-  else if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
-    outcome.error = QStringLiteral("the output would overwrite the input");
-  if (!outcome.error.isEmpty()) return outcome;
-  if (documentKind(in) == DocumentKind::olderFormat) {
-    outcome = convertOlderDocument(in, font, target.suffix().toLower());
-  } else {
-    QByteArray bytes;
-    if (const QString error = io::readFile(in, bytes); !error.isEmpty()) {
-      outcome.error = QStringLiteral("cannot read it: %1").arg(error);
-      return outcome;
-    }
-    outcome = convertDocumentBytes(bytes, font);
-  }
-  if (!outcome.error.isEmpty()) return outcome;
-  // A name without an extension is the caller's own (a scratch file).
-  if (!target.suffix().isEmpty() && target.suffix().toLower() != outcome.extension) {
-    outcome.error = QStringLiteral("the output must end in .%1, as the converted document is of that kind").arg(outcome.extension);
-    return outcome;
-  }
-  outcome.error = io::writeOutputFile(out, outcome.bytes);
   return outcome;
 }
 

@@ -75,10 +75,4 @@ DocumentOutcome convertOlderDocument(const QString& path, const QString& font, c
 DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString& extension, const QString& font,
                                           const QString& to = {}, int seconds = 120);
 
-// Reads `in`, converts it by its content (older formats through
-// LibreOffice) and writes `out` as every output of the program is written
-// (io/output_file.h); never over `in`.
-// An `out` whose extension is not that of the output's kind is refused.
-DocumentOutcome convertDocument(const QString& in, const QString& out, const QString& font);
-
 }  // namespace dovetta::documents

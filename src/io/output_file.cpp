@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,7 +18,6 @@
 namespace dovetta::io {
 namespace {
 
-QString reason(int error) { return QString::fromStdString(std::generic_category().message(error)); }
 
 // The umask, without setting it: umask() can only be read by changing it,
 // which would race with files other threads create meanwhile.
@@ -109,7 +107,7 @@ OutputFile::~OutputFile() { discard(); }
 
 QString OutputFile::failed(int error) {
   discard();
-  return QStringLiteral("%1: %2").arg(path_, reason(error));
+  return QStringLiteral("%1: %2").arg(path_, systemReason(error));
 }
 
 void OutputFile::discard() {
@@ -193,7 +191,7 @@ QString OutputFile::finish(const QByteArray* expected) {
     const int error = errno;
     fd_ = -1;
     ownFd_ = false;
-    return closed ? QString() : QStringLiteral("%1: %2").arg(path_, reason(error));
+    return closed ? QString() : QStringLiteral("%1: %2").arg(path_, systemReason(error));
   }
   struct stat st {};
   if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0) return failed(errno);

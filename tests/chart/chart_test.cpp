@@ -49,7 +49,10 @@ class Chart : public testing::Test {
   QString path(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
   QString write(const char* name, Options options = {}) {
     const QString p = path(name);
-    EXPECT_EQ(writeChart(p, options), QString()) << name;
+    QByteArray page;
+    EXPECT_EQ(drawChart(p, options, page), QString()) << name;
+    QFile file(p);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(page) == page.size()) << name;
     return p;
   }
   // The PDF as poppler draws it, at `dpi`.
@@ -353,10 +356,11 @@ TEST_F(Chart, ThePngIsDrawnAtItsResolutionInSrgb) {
   EXPECT_GT(differ, 4 * box.width() * box.height() / 100) << "its edges are drawn anew";
 }
 
-TEST_F(Chart, AnUnknownExtensionOrAnUnwritablePlaceLeavesNothing) {
-  EXPECT_FALSE(writeChart(path("chart.jpg"), {}).isEmpty());
-  EXPECT_FALSE(writeChart(path("no/such/folder/chart.pdf"), {}).isEmpty());
-  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no partial file";
+// What the console tool writes, and where it cannot, is in its own rows.
+TEST_F(Chart, AnUnknownExtensionIsNoPage) {
+  QByteArray page;
+  EXPECT_FALSE(drawChart(path("chart.jpg"), {}, page).isEmpty());
+  EXPECT_TRUE(page.isEmpty());
 }
 
 }  // namespace

@@ -101,6 +101,8 @@ head -c 5 "$dir/chart.pdf" | grep -q "%PDF-" || fail "chart.pdf is no PDF"
 row "chart.doc"            1 ""       "^dovetta-cli chart: chart.doc: the chart is written as" -- "$cli" chart chart.doc
 row "chart --paper a5"     2 ""       "--paper is a4 or letter" -- "$cli" chart --paper a5 c.pdf
 [ -e "$dir/c.pdf" ] && fail "a refused chart left a file"
+[ -e "$dir/chart.doc" ] && fail "a chart of an unknown kind left a file"
+row "chart into no folder"  1 ""       "^dovetta-cli: no/such/folder/chart.pdf: No such file or directory$" -- "$cli" chart no/such/folder/chart.pdf
 
 [ "$failures" = 0 ] || exit 1
 echo ok

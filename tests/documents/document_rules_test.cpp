@@ -250,11 +250,10 @@ TEST(DocumentFormats, FilesKeepTheirKindWhateverTheirName) {
   EXPECT_EQ(convertedDocumentPath(path("macros.docm")), path("macros-unicode.docm"));
   EXPECT_EQ(convertedDocumentPath(path("noname")), path("noname-unicode.odt"));
 
-  const DocumentOutcome wrong = convertDocument(path("macros.docm"), path("out.docx"), kFont);
-  EXPECT_TRUE(wrong.error.contains(u".docm")) << wrong.error.toStdString();
-  EXPECT_FALSE(QFile::exists(path("out.docx"))) << "-o of another kind writes nothing";
-  EXPECT_EQ(convertDocument(path("macros.docm"), path("macros-unicode.docm"), kFont).error, QString());
-  EXPECT_EQ(convertDocument(path("noname"), path("noname-unicode.odt"), kFont).runs, 1);
+  const DocumentOutcome macros = convertFile(path("macros.docm"), path("macros-unicode.docm"), kFont);
+  EXPECT_EQ(macros.error, QString());
+  EXPECT_EQ(macros.extension, QStringLiteral("docm")) << "an output of another kind is refused by the console tool's rows";
+  EXPECT_EQ(convertFile(path("noname"), path("noname-unicode.odt"), kFont).runs, 1);
 }
 
 TEST(DocumentFormats, ThreadsConvertAtOnceAndAgree) {

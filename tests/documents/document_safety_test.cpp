@@ -108,7 +108,7 @@ TEST(LegalXml, APartThatWouldNotParseStopsTheDocumentAndNothingIsWritten) {
   f.write(wordPackage(wordDocument("<w:p>" + kGreekRun + "</w:p>")));
   f.close();
   // A font name no XML can hold.
-  const DocumentOutcome o = convertDocument(in, out, QStringLiteral("Bad\x01" "Font"));
+  const DocumentOutcome o = convertFile(in, out, QStringLiteral("Bad\x01" "Font"));
   EXPECT_TRUE(o.error.contains(u"word/document.xml") && o.error.contains(u"nothing written")) << o.error.toStdString();
   EXPECT_FALSE(QFile::exists(out));
 }

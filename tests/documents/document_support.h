@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -14,6 +16,7 @@
 #include <quazip/quazipnewinfo.h>
 
 #include "convert/spionic.h"
+#include "documents/documents.h"
 
 namespace dovetta::documents::docs {
 
@@ -175,6 +178,27 @@ inline QStringList wordParagraphs(const QByteArray& xml) {
     }
   }
   return out;
+}
+
+// A document file converted into another, as the console tool goes about
+// it: read, converted by its content (an older format through LibreOffice,
+// into the kind `out` names), and written only where that succeeded.
+inline DocumentOutcome convertFile(const QString& in, const QString& out, const QString& font) {
+  DocumentOutcome o;
+  if (documentKind(in) == DocumentKind::olderFormat) {
+    o = convertOlderDocument(in, font, QFileInfo(out).suffix().toLower());
+  } else {
+    QFile file(in);
+    if (!file.open(QIODevice::ReadOnly)) {
+      o.error = QStringLiteral("cannot read it: %1").arg(file.errorString());
+      return o;
+    }
+    o = convertDocumentBytes(file.readAll(), font);
+  }
+  if (!o.error.isEmpty()) return o;
+  QFile file(out);
+  if (!file.open(QIODevice::WriteOnly) || file.write(o.bytes) != o.bytes.size()) o.error = QStringLiteral("cannot write %1").arg(out);
+  return o;
 }
 
 }  // namespace dovetta::documents::docs

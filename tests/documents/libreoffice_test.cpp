@@ -66,7 +66,7 @@ TEST(LibreOfficeFixtures, ConvertedDocumentsOpenInLibreOfficeAndReadAsTextMode) 
       const QString name = QStringLiteral("%1.%2").arg(QLatin1String(f.name), QLatin1String(kind));
       SCOPED_TRACE(name.toStdString());
       const QString in = kFixtures + name, out = dir.filePath(QStringLiteral("%1-unicode.%2").arg(QLatin1String(f.name), QLatin1String(kind)));
-      const DocumentOutcome o = convertDocument(in, out, kFont);
+      const DocumentOutcome o = convertFile(in, out, kFont);
       ASSERT_EQ(o.error, QString());
       EXPECT_GT(o.runs, 0);
       QFile input(in);
@@ -92,7 +92,7 @@ TEST(LibreOfficeFixtures, ConvertedDocumentsOpenInLibreOfficeAndReadAsTextMode) 
   }
   // An older format, through LibreOffice into .docx.
   const QString older = dir.filePath(QStringLiteral("breaks-old-unicode.docx"));
-  const DocumentOutcome o = convertDocument(kFixtures + QStringLiteral("breaks.doc"), older, kFont);
+  const DocumentOutcome o = convertFile(kFixtures + QStringLiteral("breaks.doc"), older, kFont);
   ASSERT_EQ(o.error, QString());
   EXPECT_TRUE(o.note.contains(u"LibreOffice")) << o.note.toStdString();
   EXPECT_EQ(convertedDocumentPath(kFixtures + QStringLiteral("breaks.doc")), kFixtures + QStringLiteral("breaks-unicode.docx"));
@@ -114,7 +114,7 @@ TEST(LibreOfficeFixtures, WhatLibreOfficeCannotReadIsOneClearError) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 and then nothing of a document");
   f.close();
-  const DocumentOutcome o = convertDocument(junk, dir.filePath(QStringLiteral("junk-unicode.docx")), kFont);
+  const DocumentOutcome o = convertFile(junk, dir.filePath(QStringLiteral("junk-unicode.docx")), kFont);
   EXPECT_TRUE(o.error.contains(u"save it as .docx")) << o.error.toStdString();
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("junk-unicode.docx"))));
 }
@@ -123,7 +123,7 @@ TEST(OlderFormats, WithoutLibreOfficeOneLineSaysWhatToDo) {
   QTemporaryDir dir;
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", dir.path().toUtf8());  // a PATH without soffice
-  const DocumentOutcome o = convertDocument(kFixtures + QStringLiteral("breaks.doc"), dir.filePath(QStringLiteral("b.docx")), kFont);
+  const DocumentOutcome o = convertFile(kFixtures + QStringLiteral("breaks.doc"), dir.filePath(QStringLiteral("b.docx")), kFont);
   qputenv("PATH", path);
   EXPECT_TRUE(o.error.contains(u"apt-get install libreoffice-writer-nogui") && o.error.contains(u"save it as .docx")) << o.error.toStdString();
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("b.docx"))));
