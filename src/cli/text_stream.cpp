@@ -50,82 +50,6 @@ std::size_t countLineEnds(std::string_view s) {
   return n;
 }
 
-// How many bytes from the start are whole valid UTF-8 characters; an
-// unfinished character at the end is left for the next call. Sets `ok` to
-// false at the first invalid byte.
-std::size_t validUtf8(const unsigned char* p, std::size_t n, bool& ok) {
-  std::size_t i = 0;
-  ok = true;
-  while (i < n) {
-    // Eight ASCII bytes at a time, the common case by far.
-    std::uint64_t word;
-    if (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ULL) == 0)) {
-      i += 8;
-      continue;
-    }
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    const unsigned char b = p[i];
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;  // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-    } else {
-      ok = false;
-      return i;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      if (i + k >= n) return i;  // unfinished: wait for more
-      const unsigned char c = p[i + k];
-      if (k == 1 ? c < low || c > high : !continuation(c)) {
-        ok = false;
-        return i;
-      }
-    }
-    i += length;
-  }
-  return i;
-}
-
-// Where the text may be cut between `before` and `after` with the same
-// result as converting it whole: a run of marks takes the letter before it
-// or the capital after it (over a carrier 7), so never inside such a run or
-// next to a 7.
-bool cuttableBefore(unsigned char c) {
-  if (c >= 0x80) return false;
-  if (c == ' ' || c == '\t') return true;
-  if (c == '7') return false;
-  const font::FontCode* f = font::fontCode(c);
-  return !f || (f->kind != font::Kind::letter && f->kind != font::Kind::mark);
-}
-bool cuttableBetweenLetters(unsigned char before, unsigned char after) {
-  if (before >= 0x80 || after >= 0x80 || before == '7' || after == '7') return false;
-  const font::FontCode* b = font::fontCode(before);
-  const font::FontCode* a = font::fontCode(after);
-  return !(b && b->kind == font::Kind::mark) && !(a && a->kind == font::Kind::mark);
-}
-
-// The length of the first part: after the last line end, else before a
-// blank or a sign, else between two letters. 0 where there is no place.
-std::size_t cutPoint(const std::string& text) {
-  if (const auto nl = text.rfind('\n'); nl != std::string::npos) return nl + 1;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t i = text.size(); i-- > 1;)
-    if (cuttableBefore(p[i])) return i;
-  for (std::size_t i = text.size(); i-- > 1;)
-    if (cuttableBetweenLetters(p[i - 1], p[i])) return i;
-  return 0;
-}
 
 int clamped(long long n);
 
@@ -229,7 +153,7 @@ class Conversion {
       while (!atEnd && pending.size() < kChunk)
         if (!readMore()) return failed(io::systemReason(errno));
       if (atEnd && pending.empty()) break;
-      const std::size_t cut = atEnd ? pending.size() : cutPoint(pending);
+      const std::size_t cut = atEnd ? pending.size() : convert::cutPoint(pending);
       if (cut == 0) {
         if (pending.size() >= kLongestUncut)
           return failed(QStringLiteral("line %1: more than 16 MiB of marks with no letter or blank between").arg(line_));
@@ -290,7 +214,7 @@ class Conversion {
         }
         const std::size_t size = kept + static_cast<std::size_t>(n);
         bool ok = true;
-        const std::size_t whole = validUtf8(buffer.data(), size, ok);
+        const std::size_t whole = unicode::validUtf8Prefix(reinterpret_cast<const char*>(buffer.data()), size, ok);
         if (!ok || (n == 0 && whole < size)) {
           valid = false;
           break;

@@ -464,6 +464,25 @@ class Converter {
   std::uint16_t forward_ = 0;  // marks for the capital that comes next
 };
 
+// Where the text may be cut between `before` and `after` with the same
+// result as converting it whole: a run of marks takes the letter before it
+// or the capital after it (over a carrier 7), so never inside such a run or
+// next to a 7.
+bool cuttableBefore(unsigned char c) {
+  if (c >= 0x80) return false;
+  if (c == ' ' || c == '\t') return true;
+  if (c == '7') return false;
+  const font::FontCode* f = font::fontCode(c);
+  return !f || (f->kind != font::Kind::letter && f->kind != font::Kind::mark);
+}
+bool cuttableBetweenLetters(unsigned char before, unsigned char after) {
+  if (before >= 0x80 || after >= 0x80 || before == '7' || after == '7') return false;
+  const font::FontCode* b = font::fontCode(before);
+  const font::FontCode* a = font::fontCode(after);
+  return !(b && b->kind == font::Kind::mark) && !(a && a->kind == font::Kind::mark);
+}
+
+
 }  // namespace
 
 Converted fromSpionic(std::u32string_view text, bool pieces) {
@@ -485,6 +504,16 @@ Converted fromSpionicBytes(std::string_view bytes) {
   Converted out;
   fromSpionicBytes(bytes, out);
   return out;
+}
+
+std::size_t cutPoint(std::string_view text) {
+  if (const auto nl = text.rfind('\n'); nl != std::string_view::npos) return nl + 1;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = text.size(); i-- > 1;)
+    if (cuttableBefore(p[i])) return i;
+  for (std::size_t i = text.size(); i-- > 1;)
+    if (cuttableBetweenLetters(p[i - 1], p[i])) return i;
+  return 0;
 }
 
 }  // namespace dovetta::convert

@@ -18,7 +18,8 @@
 // to normalisation form C. A run that attaches to nothing becomes the
 // spacing form of its marks. Nothing is dropped: a character the font has
 // no glyph for passes through. No rule reaches across a line end, so text
-// cut at line ends converts piece by piece as it does whole.
+// cut at line ends converts piece by piece as it does whole; cutPoint()
+// finds such places within a line too.
 
 #include <cstddef>
 #include <string>
@@ -65,5 +66,12 @@ Converted fromSpionicBytes(std::string_view bytes);
 // The same into a result whose buffers are reused from call to call, for
 // converting a stream chunk by chunk.
 void fromSpionicBytes(std::string_view bytes, Converted& into);
+
+// Where `text` (UTF-8 or Windows-1252) may be cut so that its two parts,
+// converted one after the other, give what the whole gives: after the last
+// line end, else before a blank or a sign, else between two letters; never
+// inside a run of marks or next to a carrier 7, which reach across. The
+// length of the first part, or 0 where there is no such place.
+std::size_t cutPoint(std::string_view text);
 
 }  // namespace dovetta::convert

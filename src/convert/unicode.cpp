@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace dovetta::unicode {
@@ -38,27 +40,68 @@ constexpr std::array<char32_t, 32> kWindows1252High = {
 
 }  // namespace
 
-std::size_t utf8SequenceLength(const char* at, const char* end) {
-  const auto b0 = static_cast<unsigned char>(*at);
-  std::size_t length = 0;
-  char32_t c = 0, least = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2, c = b0 & 0x1F, least = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3, c = b0 & 0x0F, least = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4, c = b0 & 0x07, least = 0x10000;
+namespace {
+
+// The UTF-8 sequence that starts at a byte of 0x80 or more: its length
+// where it is valid and whole; 0 where it is invalid (overlong forms,
+// surrogates, values past U+10FFFF); -1 where the bytes run out before it
+// ends, valid so far.
+std::ptrdiff_t sequenceAt(const unsigned char* p, std::size_t available) {
+  const unsigned char b = p[0];
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
   } else {
     return 0;
   }
-  if (static_cast<std::size_t>(end - at) < length) return 0;
   for (std::size_t k = 1; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(at[k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (b & 0x3F);
+    if (k >= available) return -1;
+    const unsigned char c = p[k];
+    if (k == 1 ? c < low || c > high : (c & 0xC0) != 0x80) return 0;
   }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return length;
+  return static_cast<std::ptrdiff_t>(length);
+}
+
+}  // namespace
+
+std::size_t utf8SequenceLength(const char* at, const char* end) {
+  const std::ptrdiff_t n = sequenceAt(reinterpret_cast<const unsigned char*>(at), static_cast<std::size_t>(end - at));
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+std::size_t validUtf8Prefix(const char* data, std::size_t n, bool& ok) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  std::size_t i = 0;
+  ok = true;
+  while (i < n) {
+    // Eight ASCII bytes at a time, the common case by far.
+    std::uint64_t word;
+    if (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+      i += 8;
+      continue;
+    }
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::ptrdiff_t length = sequenceAt(p + i, n - i);
+    if (length < 0) return i;  // unfinished: wait for more
+    if (length == 0) {
+      ok = false;
+      return i;
+    }
+    i += static_cast<std::size_t>(length);
+  }
+  return i;
 }
 
 std::optional<std::u32string> decodeUtf8(std::string_view bytes) {

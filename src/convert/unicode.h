@@ -13,6 +13,11 @@ namespace dovetta::unicode {
 // past U+10FFFF are invalid).
 std::size_t utf8SequenceLength(const char* at, const char* end);
 
+// How many bytes from the start are whole valid UTF-8 characters; an
+// unfinished character at the end is left for the next call. Sets `ok` to
+// false at the first invalid byte.
+std::size_t validUtf8Prefix(const char* data, std::size_t n, bool& ok);
+
 // The code points of valid UTF-8, or nothing.
 std::optional<std::u32string> decodeUtf8(std::string_view bytes);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -254,6 +255,29 @@ TEST(Convert, LinesConvertAloneAsTheyDoTogether) {
   EXPECT_EQ(whole.text.substr(0, 6), "\u1F08\n\u0399") << "marks at a line's end stay on its line";
 }
 
+// Where cutPoint() cuts, the two parts converted one after the other give
+// what the whole gives, whatever keys come before and after: random lines
+// thick with marks, carriers and capitals.
+TEST(Convert, TextCutWhereCutPointSaysConvertsAsAWhole) {
+  const std::string keys = "aehiouwrjsAEHIOUWRQ()/\\=|+?_^7  ;:.,'-0123456789{}";
+  std::mt19937 rng(7);
+  int cut = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (std::size_t n = 2 + rng() % 40; n > 0; --n) text += keys[rng() % keys.size()];
+    if (rng() % 4 == 0) text.insert(rng() % text.size(), "\n");
+    const std::size_t at = cutPoint(text);
+    ASSERT_LE(at, text.size());
+    if (at == 0) continue;
+    ++cut;
+    const std::string parts = fromSpionicBytes(text.substr(0, at)).text + fromSpionicBytes(text.substr(at)).text;
+    ASSERT_EQ(parts, fromSpionicBytes(text).text) << "\"" << text << "\" cut at " << at;
+  }
+  EXPECT_GT(cut, 2000) << "most such lines have a place to cut";
+  EXPECT_EQ(cutPoint("lo/goj"), 5u) << "between two letters, where there is nothing else";
+  EXPECT_EQ(cutPoint("//)="), 0u) << "marks alone have no place";
+}
+
 // The compositions are worked out once for all threads; every thread gets
 // the same result.
 TEST(Convert, ThreadsConvertAlike) {
@@ -303,6 +327,30 @@ TEST(Unicode, Utf8DecodingRefusesWhatIsNotUtf8) {
   for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xCE", "\x80", "\xE2\x82"})
     EXPECT_FALSE(unicode::decodeUtf8(bad)) << static_cast<int>(static_cast<unsigned char>(bad[0]));
   EXPECT_EQ(unicode::encodeUtf8(*unicode::decodeUtf8("\xCE\xB1\xF0\x9F\x98\x80")), "\xCE\xB1\xF0\x9F\x98\x80");
+}
+
+// A stream is checked a block at a time: a character cut off at the end
+// waits for the next block, an invalid one stops the check where it is.
+TEST(Unicode, Utf8PrefixesWaitForWhatIsUnfinished) {
+  const struct {
+    std::string bytes;
+    std::size_t whole;
+    bool ok;
+  } cases[] = {
+      {"plain text here", 15, true},
+      {"a\xCE", 1, true},
+      {"a\xCE\xBB", 3, true},
+      {"12345678\xF0\x9D\x90", 8, true},
+      {"a\xC0\xAF", 1, false},      // overlong
+      {"\xED\xA0\x80", 0, false},   // a surrogate
+      {"\xF4\x90", 0, false},       // past U+10FFFF, known from its second byte
+      {"ab\xE9t\xE9", 2, false},    // Windows-1252
+  };
+  for (const auto& c : cases) {
+    bool ok = false;
+    EXPECT_EQ(unicode::validUtf8Prefix(c.bytes.data(), c.bytes.size(), ok), c.whole) << c.bytes;
+    EXPECT_EQ(ok, c.ok) << c.bytes;
+  }
 }
 
 }  // namespace
