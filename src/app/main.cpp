@@ -4,6 +4,7 @@
 
 #include "app/about.h"
 #include "app/form1.h"
+#include "app/config_environment.h"
 #include "app/platform_choice.h"
 
 int main(int argc, char* argv[]) {

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #if !defined(_WIN32)
-#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -92,23 +91,6 @@ bool x11DisplayAnswers() {
   return answers;
 #else
   return true;
-#endif
-}
-
-ConfigEnvironment validConfigEnvironment(ConfigEnvironment env, const std::string& passwordHome) {
-  if (env.xdgConfigHome && (env.xdgConfigHome->empty() || env.xdgConfigHome->front() != '/')) env.xdgConfigHome.reset();
-  if (!set(env.home) && !passwordHome.empty()) env.home = passwordHome;
-  return env;
-}
-
-void useValidConfigEnvironment() {
-#if !defined(_WIN32)
-  const ConfigEnvironment now{variable("XDG_CONFIG_HOME"), variable("HOME")};
-  std::string passwordHome;
-  if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) passwordHome = entry->pw_dir;
-  const ConfigEnvironment valid = validConfigEnvironment(now, passwordHome);
-  if (now.xdgConfigHome && !valid.xdgConfigHome) ::unsetenv("XDG_CONFIG_HOME");
-  if (valid.home && valid.home != now.home) ::setenv("HOME", valid.home->c_str(), 1);
 #endif
 }
 

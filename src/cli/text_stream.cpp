@@ -125,9 +125,9 @@ class Utf16Decoder {
   char16_t high_ = 0;
 };
 
-class Conversion {
+class StreamConversion {
  public:
-  Conversion(int fd, bool regular, TextSink& sink, std::string alreadyRead) : reader_(fd), fd_(fd), regular_(regular), sink_(sink) {
+  StreamConversion(int fd, bool regular, TextSink& sink, std::string alreadyRead) : reader_(fd), fd_(fd), regular_(regular), sink_(sink) {
     reader_.pushBack(std::move(alreadyRead));
   }
 
@@ -321,7 +321,7 @@ TextOutcome convertText(const QString& path, TextSink& sink, std::string already
   } else if (S_ISDIR(st.st_mode)) {
     outcome.error = QStringLiteral("is a directory");
   } else {
-    outcome = Conversion(fd, S_ISREG(st.st_mode), sink, std::move(alreadyRead)).run();
+    outcome = StreamConversion(fd, S_ISREG(st.st_mode), sink, std::move(alreadyRead)).run();
   }
   if (!stdinput) ::close(fd);
   return outcome;

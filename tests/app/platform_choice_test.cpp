@@ -1,4 +1,5 @@
-// The platform asked for at start, from the environment.
+// The platform asked for at start, and the settings folder, from the
+// environment.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "app/config_environment.h"
 #include "app/platform_choice.h"
 
 #ifndef DOVETTA_PROGRAM
