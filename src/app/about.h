@@ -1,7 +1,7 @@
 #pragma once
 // The About box: name, version, notice, and links to the maker's mail and
-// web site. Built hidden at start-up, its contents right after the main
-// window's first paint; it lives as long as the program.
+// web site. Made hidden at start-up, with its contents built the first
+// time it opens; it lives as long as the program.
 
 #include <optional>
 

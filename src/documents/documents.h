@@ -5,8 +5,9 @@
 // that text and its font change; every other part of the archive, and every
 // other byte of the parts that hold the text, stays as it was.
 //
-// The layer makes the output's bytes in memory and writes no file itself,
-// so that one caller decides how outputs are written.
+// The layer makes the output's bytes in memory and writes no output file
+// itself (only LibreOffice's scratch copies, in a folder of their own), so
+// that one caller decides how outputs are written.
 
 #include <optional>
 #include <vector>
