@@ -71,7 +71,7 @@ QPainterPath breathingPath(const StandIn& standIn, QSizeF room) {
   const qreal u = room.height() / 14;
   if (standIn.accent.empty()) return glyphIn(standIn.breathing, QSizeF(8 * u, 13 * u));
   QPainterPath breathing = glyphIn(standIn.breathing, QSizeF(6.5 * u, 13 * u));
-  const bool circumflex = standIn.accent == "\u1FC0";
+  const bool circumflex = standIn.marks & font::kCircumflex;
   QPainterPath accent =
       glyphIn(standIn.accent, circumflex ? QSizeF(7 * u, 6 * u) : QSizeF(6 * u, 10 * u));
   const QRectF b = breathing.boundingRect(), a = accent.boundingRect();
@@ -93,12 +93,12 @@ QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
   QPainterPath path;
   if (!standIn.breathing.empty()) {
     path = breathingPath(standIn, inside.size());
-  } else if (standIn.text == "\u037A") {
+  } else if (standIn.marks == font::kIotaSubscript) {
     // The iota subscript drawn as the small iota it is, tall enough that it
     // is never taken for the dot below.
     const qreal u = inside.height() / 14;
     path = glyphIn("\u03B9", QSizeF(5 * u, 11 * u));
-  } else if (standIn.text == "\u00A0\u0323") {
+  } else if (standIn.marks == font::kDotBelow) {
     // The dot below, round and full, not the speck of a combining mark.
     const qreal u = inside.height() / 14;
     path.addEllipse(QRectF(0, 0, 3.5 * u, 3.5 * u));

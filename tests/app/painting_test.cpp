@@ -150,9 +150,9 @@ TEST_F(Painting, StandInOutlinesComeFromTheBuild) {
     if (s->mark && !s->breathing.empty()) {
       drawnFrom.push_back({s->breathing, markFont()});
       if (!s->accent.empty()) drawnFrom.push_back({s->accent, markFont()});
-    } else if (s->mark && s->text == "\u037A") {  // the iota subscript, drawn as the small iota
+    } else if (s->mark && s->marks == font::kIotaSubscript) {  // drawn as the small iota
       drawnFrom.push_back({"\u03B9", markFont()});
-    } else if (s->mark && s->text != "\u00A0\u0323") {  // the dot below is drawn as a circle
+    } else if (s->mark && s->marks != font::kDotBelow) {  // the dot below is drawn as a circle
       drawnFrom.push_back({s->text, markFont()});
     } else if (s->heavy) {
       for (int pixels : {13, 21}) drawnFrom.push_back({s->text, standInFont(pixels)});
