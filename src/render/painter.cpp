@@ -18,6 +18,15 @@ namespace dovetta {
 
 namespace {
 
+constexpr bool everySPIonicCaptionHasACaptionSize() {
+  for (const ElementRow& row : kElementTable)
+    if (row.fontName == table::kSPIonic && -row.fontHeight != kCaptionPixels[0] &&
+        -row.fontHeight != kCaptionPixels[1])
+      return false;
+  return true;
+}
+static_assert(everySPIonicCaptionHasACaptionSize(), "a SPIonic label of a size the painter has no font for");
+
 // A negative height asks for the em height in pixels, as QFont's pixel size does.
 QFont makeFont(std::string_view family, int height) {
   QFont f(QString::fromLatin1(family));
@@ -97,7 +106,7 @@ QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
     // The iota subscript drawn as the small iota it is, tall enough that it
     // is never taken for the dot below.
     const qreal u = inside.height() / 14;
-    path = glyphIn("\u03B9", QSizeF(5 * u, 11 * u));
+    path = glyphIn(kIotaSubscriptGlyph, QSizeF(5 * u, 11 * u));
   } else if (standIn.marks == font::kDotBelow) {
     // The dot below, round and full, not the speck of a combining mark.
     const qreal u = inside.height() / 14;
@@ -175,8 +184,8 @@ QColor toQColor(Colour c, const QPalette& palette) {
 }
 
 PicturePainter::PicturePainter(Glyphs glyphs)
-    : spionic13_(makeFont(table::kSPIonic, -13)),
-      spionic21_(makeFont(table::kSPIonic, -21)),
+    : spionicSmall_(makeFont(table::kSPIonic, -kCaptionPixels[0])),
+      spionicLarge_(makeFont(table::kSPIonic, -kCaptionPixels[1])),
       sansSerif11_(makeFont(table::kMSSansSerif, -11)) {
   // Qt falls back silently, and looking for a fallback costs as much as
   // loading a font. Which of the two fonts are there the font database's
@@ -228,7 +237,7 @@ QRegion PicturePainter::markedRegion(const Picture& picture) const {
 
 const QFont& PicturePainter::fontFor(const ElementRow& row) const {
   if (row.fontName == table::kMSSansSerif) return sansSerif11_;
-  return row.fontHeight == -21 ? spionic21_ : spionic13_;
+  return row.fontHeight == -kCaptionPixels[1] ? spionicLarge_ : spionicSmall_;
 }
 
 void PicturePainter::paint(QPainter& painter, const Picture& picture, const QRegion& marked,
@@ -422,7 +431,7 @@ QPainterPath PicturePainter::glyphOutline(char code, const QRectF& box) const {
   if (standIn && standIn->mark) {
     path = markPath(*standIn, QRectF(1, 1, 16, 16));
   } else {
-    QFont font = standIn ? standInFont(100) : spionic21_;
+    QFont font = standIn ? standInFont(100) : spionicLarge_;
     font.setPixelSize(100);
     const QString text = standIn ? textOf(*standIn) : QString(QChar::fromLatin1(code));
     path.addText(0, 0, font, text);

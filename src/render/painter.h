@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,12 +22,21 @@
 #include <QStaticText>
 #include <QString>
 
+#include "font/font_map.h"
 #include "picture/picture.h"
 #include "picture/stand_ins.h"
 
 class QPainter;
 
 namespace dovetta {
+
+// The two sizes of the SPIonic captions, in pixels (an em high): the
+// letters and the small signs, and the large marks. The build reads the
+// heavy signs' outlines at both (tools/glyph_outlines.cpp).
+inline constexpr std::array<int, 2> kCaptionPixels = {13, 21};
+
+// The iota subscript, drawn alone, is the small iota it is, in the marks' font.
+inline constexpr std::string_view kIotaSubscriptGlyph = font::fontCodeRow('i').unicode;
 
 QColor toQColor(Colour c, const QPalette& palette);
 QRect toQRect(const Rect& r);
@@ -103,7 +113,7 @@ class PicturePainter {
   static void prepare(Laid& laid);
   static QImage coverageOf(Laid& laid, qreal ratio);
 
-  QFont spionic13_, spionic21_, sansSerif11_;
+  QFont spionicSmall_, spionicLarge_, sansSerif11_;
   bool standIns_ = false;
   bool sansSerifStandsIn_ = false;
   bool monochrome_ = false;

@@ -150,12 +150,12 @@ TEST_F(Painting, StandInOutlinesComeFromTheBuild) {
     if (s->mark && !s->breathing.empty()) {
       drawnFrom.push_back({s->breathing, markFont()});
       if (!s->accent.empty()) drawnFrom.push_back({s->accent, markFont()});
-    } else if (s->mark && s->marks == font::kIotaSubscript) {  // drawn as the small iota
-      drawnFrom.push_back({"\u03B9", markFont()});
+    } else if (s->mark && s->marks == font::kIotaSubscript) {
+      drawnFrom.push_back({kIotaSubscriptGlyph, markFont()});
     } else if (s->mark && s->marks != font::kDotBelow) {  // the dot below is drawn as a circle
       drawnFrom.push_back({s->text, markFont()});
     } else if (s->heavy) {
-      for (int pixels : {13, 21}) drawnFrom.push_back({s->text, standInFont(pixels)});
+      for (int pixels : kCaptionPixels) drawnFrom.push_back({s->text, standInFont(pixels)});
     }
     for (const auto& [text, font] : drawnFrom)
       EXPECT_TRUE(builtOutline(text, font)) << "'" << code.code << "': " << text << " at " << font.pixelSize();
