@@ -13,6 +13,7 @@
 #include "picture/layers.h"
 #include "picture/stand_ins.h"
 #include "render/glyph_outlines.h"
+#include "render/text_fit.h"
 
 namespace dovetta {
 
@@ -314,7 +315,10 @@ void PicturePainter::drawText(QPainter& painter, Laid& laid, const QColor& colou
 // the line (ascent, internal leading included) at the top of the box.
 void PicturePainter::prepare(Laid& laid) {
   if (laid.topLeft) return;
-  if (laid.fit) laid.font = fitted(laid.font, laid.text, laid.room.width());
+  // The font that stands in for MS Sans Serif runs wider, and would cut
+  // both ends off the longer legend line; there the letters close up a
+  // little, as far as 94 %, until the caption fits.
+  if (laid.fit) laid.font = fittedFont(laid.font, laid.text, laid.room.width(), {.tightestSpacing = 94});
   const int advance = QFontMetrics(laid.font).horizontalAdvance(laid.text);
   laid.topLeft = QPoint(laid.room.left() + (laid.room.width() - advance) / 2, laid.room.top());
   laid.shaped = QStaticText(laid.text);
@@ -358,15 +362,6 @@ PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Element& 
   laid.fit = !standIn && e.row->fontName == table::kMSSansSerif && sansSerifStandsIn_;
   laid.caption = e.caption;
   return *laid_.insert(key, std::move(laid));
-}
-
-// The font that stands in for MS Sans Serif runs wider, and would cut
-// both ends off the longer legend line; there the letters close up a
-// little, as far as 94 %, until the caption fits.
-QFont PicturePainter::fitted(QFont font, const QString& text, int width) {
-  for (int percent = 99; percent >= 94 && QFontMetrics(font).horizontalAdvance(text) > width; --percent)
-    font.setLetterSpacing(QFont::PercentageSpacing, percent);
-  return font;
 }
 
 PicturePainter::Laid PicturePainter::layOut(const Element& e, const QFont& font, const QString& text) {

@@ -103,7 +103,6 @@ class PicturePainter {
   };
 
   Laid& laidOut(std::size_t index, const Element& e) const;
-  static QFont fitted(QFont font, const QString& text, int width);
   static Laid layOut(const Element& e, const QFont& font, const QString& text);
   static Laid layOutStandIn(const Element& e, const StandIn& standIn);
   static bool clipTo(QPainter& painter, const QRegion& region, const QRect& box);
