@@ -1,5 +1,5 @@
 #pragma once
-// What the build-time tools share to write the C++ data they generate.
+// What dovetta-glyph-outlines uses to write the C++ data it generates.
 
 #include <cstdio>
 #include <string>

@@ -14,6 +14,7 @@
 
 #include "picture/stand_ins.h"
 #include "render/glyph_outlines.h"
+#include "render/painter.h"
 #include "generated_source.h"
 
 using dovetta::tools::escaped;
@@ -31,7 +32,7 @@ int main(int argc, char* argv[]) {
   std::set<std::pair<int, std::string>> wanted;  // pixels (the mark font's or the letters'), text
   const bool installed = dovetta::tools::standInFontsInstalled("dovetta-glyph-outlines");
   const int markPixels = dovetta::kMarkPixels;
-  if (installed) wanted.insert({markPixels, "\u03B9"});  // the iota subscript is drawn as the small iota
+  if (installed) wanted.insert({markPixels, std::string(dovetta::kIotaSubscriptGlyph)});
   for (int c = 0; c < 256 && installed; ++c) {
     const auto s = dovetta::standInFor(static_cast<char>(c));
     if (!s) continue;
@@ -39,7 +40,7 @@ int main(int argc, char* argv[]) {
       for (std::string_view t : {s->text, s->breathing, s->accent})
         if (!t.empty()) wanted.insert({markPixels, std::string(t)});
     } else if (s->heavy) {
-      for (int pixels : {13, 21}) wanted.insert({-pixels, std::string(s->text)});
+      for (int pixels : dovetta::kCaptionPixels) wanted.insert({-pixels, std::string(s->text)});
     }
   }
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -10,6 +9,7 @@
 
 #include "app/about_settings.h"
 #include "app/hand_off.h"
+#include "render/text_fit.h"
 
 namespace dovetta {
 namespace {
@@ -41,22 +41,9 @@ QPoint centredFrame(QSize client, QMargins frame, QRect screen) {
 }
 
 void fitLabelFont(QLabel* label, int width) {
-  QFont font = label->font();
-  const QString text = label->text();
-  auto fits = [&] { return QFontMetrics(font).horizontalAdvance(text) <= width; };
-  if (fits()) return;
-  for (int pixels = font.pixelSize(); pixels >= 8; --pixels) {
-    font.setPixelSize(pixels);
-    for (int percent = 100; percent >= 94; --percent) {
-      font.setLetterSpacing(QFont::PercentageSpacing, percent);
-      if (fits()) {
-        label->setFont(font);
-        label->adjustSize();
-        return;
-      }
-    }
-  }
-  label->setFont(font);  // as small as it gets
+  const QFont font = fittedFont(label->font(), label->text(), width, {.smallestPixels = 8, .tightestSpacing = 94});
+  if (font == label->font()) return;
+  label->setFont(font);
   label->adjustSize();
 }
 

@@ -1,12 +1,8 @@
 #include "app/form1.h"
 
-#include <algorithm>
-
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QHash>
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,6 +18,7 @@
 #include "app/placement.h"
 #include "app/pointer_event.h"
 #include "picture/descriptions.h"
+#include "render/text_fit.h"
 
 namespace dovetta {
 
@@ -132,34 +129,19 @@ void TForm1::moveEvent(QMoveEvent* event) {
 }
 
 // The status-bar font of a Linux desktop is wider than the one the layout
-// was drawn for; shrink it, to no less than 9 pixels, until every
-// description fits where the bar draws its message. Advances grow nearly
-// in step with the size, so one measure gives the size, and a second
-// confirms it (or, rarely, a third steps down); the answer is kept for the
-// font. Measuring loads the font at each size, so the bar is fitted once,
-// before it first shows a message: right after the first paint, or before
-// the first input if that comes sooner.
+// was drawn for; it shrinks, to no less than 9 pixels, until every
+// description fits where the bar draws its message, and the answer is kept
+// for the font. Measuring loads the font at each size, so the bar is fitted
+// once, before it first shows a message: right after the first paint, or
+// before the first input if that comes sooner.
 void TForm1::fitStatusFont() {
-  static QHash<QString, int> fitted;
-  QFont font = StatusBar1->font();
-  const QString key = font.key();
-  auto known = fitted.constFind(key);
-  if (known == fitted.cend()) {
-    const QString text = QString::fromLatin1(longestStatusText());
-    const int room = statusMessageWidth(kClientArea.width);
-    auto advance = [&](int pixels) {
-      QFont f = font;
-      f.setPixelSize(pixels);
-      return QFontMetrics(f).horizontalAdvance(text);
-    };
-    const int natural = QFontInfo(font).pixelSize();
-    const int wide = advance(natural);
-    int pixels = wide <= room ? natural : std::max(9, natural * room / wide);
-    while (pixels > 9 && advance(pixels) > room) --pixels;
-    known = fitted.insert(key, pixels);
-  }
-  if (*known != QFontInfo(font).pixelSize()) font.setPixelSize(*known);
-  StatusBar1->setFont(font);
+  static QHash<QString, QFont> fitted;
+  const QFont font = StatusBar1->font();
+  auto known = fitted.constFind(font.key());
+  if (known == fitted.cend())
+    known = fitted.insert(font.key(), fittedFont(font, QString::fromLatin1(longestStatusText()),
+                                                 statusMessageWidth(kClientArea.width), {.smallestPixels = 9}));
+  StatusBar1->setFont(*known);
 }
 
 QString TForm1::statusText() const { return StatusBar1->currentMessage(); }

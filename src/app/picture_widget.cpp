@@ -53,21 +53,8 @@ void PictureWidget::repaintMarked() {
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
-  {
-    QPainter painter(this);
-    painter_.paint(painter, keyboard_.picture, event->region(), palette());
-  }
-  // Right after a paint that copied the build's ink, before any input.
-  if (painter_.builtInkUnchecked() && !inkCheckPosted_) {
-    inkCheckPosted_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          inkCheckPosted_ = false;
-          if (painter_.checkBuiltInk(keyboard_.picture)) update();
-        },
-        Qt::QueuedConnection);
-  }
+  QPainter painter(this);
+  painter_.paint(painter, keyboard_.picture, event->region(), palette());
 }
 
 }  // namespace dovetta

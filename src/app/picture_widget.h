@@ -33,7 +33,6 @@ class PictureWidget : public QWidget {
  private:
   Keyboard& keyboard_;
   PicturePainter painter_;
-  bool inkCheckPosted_ = false;
   AccessibilityNews news_;
 };
 

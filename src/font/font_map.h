@@ -40,6 +40,31 @@ enum Mark : std::uint16_t {
   kOverline = 1 << 9,
 };
 
+// The marks drawn alone, in their spacing forms, so that the parts of a
+// breathing with an accent stand side by side rather than stacked. The dot
+// below and the overline have none.
+struct SpacingForm {
+  Mark mark;
+  std::string_view text;  // UTF-8
+};
+inline constexpr SpacingForm kSpacingForms[] = {
+    {kSmooth, "\u1FBF"},         // psili
+    {kRough, "\u1FFE"},          // dasia
+    {kAcute, "\u1FFD"},          // oxia
+    {kGrave, "\u1FEF"},          // varia
+    {kCircumflex, "\u1FC0"},     // perispomeni
+    {kDieresis, "\u00A8"},
+    {kMacron, "\u00AF"},
+    {kIotaSubscript, "\u037A"},  // ypogegrammeni
+};
+
+// The mark's spacing form, or nothing for a mark that has none.
+constexpr std::string_view spacingForm(Mark mark) {
+  for (const SpacingForm& f : kSpacingForms)
+    if (f.mark == mark) return f.text;
+  return {};
+}
+
 struct FontCode {
   char code;
   Kind kind;
@@ -66,16 +91,6 @@ constexpr Width X = Width::none;
 #define GRAVE "\u0300"
 #define CIRCUMFLEX "\u0342"
 #define DIERESIS "\u0308"
-
-// The marks drawn alone, in their spacing forms, so that the parts of a
-// breathing with an accent stand side by side rather than stacked.
-#define PSILI "\u1FBF"
-#define DASIA "\u1FFE"
-#define OXIA "\u1FFD"
-#define VARIA "\u1FEF"
-#define PERISPOMENI "\u1FC0"
-#define DIAERESIS "\u00A8"
-#define MACRON "\u00AF"
 
 constexpr FontCode mark(std::string_view name, char code, std::string_view combining, std::uint16_t marks,
                         Width width, std::string_view drawn, Place place = Place::middle) {
@@ -125,28 +140,28 @@ inline constexpr std::array kFontCodes = [] {
     mark("dieresis+acute", '%', DIERESIS ACUTE, kDieresis | kAcute, W, "\u1FEE"),
     mark("dieresis+grave", '6', DIERESIS GRAVE, kDieresis | kGrave, N, "\u1FED"),
     mark("dieresis+grave", '^', DIERESIS GRAVE, kDieresis | kGrave, W, "\u1FED"),
-    mark("acute", '&', ACUTE, kAcute, W, OXIA),
+    mark("acute", '&', ACUTE, kAcute, W, spacingForm(kAcute)),
     // The overline for nomina sacra, drawn as a macron stretched across:
     // the fonts' own overlines are hairlines.
-    mark("overstrike for nomina sacra", '8', "\u0305", kOverline, X, MACRON, Place::across),
-    mark("rough breathing", '9', ROUGH, kRough, N, DASIA),
-    mark("rough breathing", '(', ROUGH, kRough, W, DASIA),
-    mark("smooth breathing", '0', SMOOTH, kSmooth, N, PSILI),
-    mark("smooth breathing", ')', SMOOTH, kSmooth, W, PSILI),
-    mark("grave", '_', GRAVE, kGrave, W, VARIA),
-    mark("circumflex", '=', CIRCUMFLEX, kCircumflex, N, PERISPOMENI),
-    mark("circumflex", '~', CIRCUMFLEX, kCircumflex, W, PERISPOMENI),
-    mark("dieresis", '+', DIERESIS, kDieresis, N, DIAERESIS),
+    mark("overstrike for nomina sacra", '8', "\u0305", kOverline, X, spacingForm(kMacron), Place::across),
+    mark("rough breathing", '9', ROUGH, kRough, N, spacingForm(kRough)),
+    mark("rough breathing", '(', ROUGH, kRough, W, spacingForm(kRough)),
+    mark("smooth breathing", '0', SMOOTH, kSmooth, N, spacingForm(kSmooth)),
+    mark("smooth breathing", ')', SMOOTH, kSmooth, W, spacingForm(kSmooth)),
+    mark("grave", '_', GRAVE, kGrave, W, spacingForm(kGrave)),
+    mark("circumflex", '=', CIRCUMFLEX, kCircumflex, N, spacingForm(kCircumflex)),
+    mark("circumflex", '~', CIRCUMFLEX, kCircumflex, W, spacingForm(kCircumflex)),
+    mark("dieresis", '+', DIERESIS, kDieresis, N, spacingForm(kDieresis)),
     mark("rough breathing + circumflex", '[', ROUGH CIRCUMFLEX, kRough | kCircumflex, N, "\u1FDF"),
     mark("rough breathing + circumflex", '{', ROUGH CIRCUMFLEX, kRough | kCircumflex, W, "\u1FDF"),
     mark("smooth breathing + circumflex", ']', SMOOTH CIRCUMFLEX, kSmooth | kCircumflex, N, "\u1FCF"),
     mark("smooth breathing + circumflex", '}', SMOOTH CIRCUMFLEX, kSmooth | kCircumflex, W, "\u1FCF"),
-    mark("grave", '\\', GRAVE, kGrave, N, VARIA),
-    mark("iota subscript", '|', "\u0345", kIotaSubscript, X, "\u037A", Place::low),  // drawn as ypogegrammeni
-    mark("dieresis", '"', DIERESIS, kDieresis, W, DIAERESIS),
-    mark("macron", '<', "\u0304", kMacron, N, MACRON),
-    mark("macron", '>', "\u0304", kMacron, W, MACRON),
-    mark("acute", '/', ACUTE, kAcute, N, OXIA),
+    mark("grave", '\\', GRAVE, kGrave, N, spacingForm(kGrave)),
+    mark("iota subscript", '|', "\u0345", kIotaSubscript, X, spacingForm(kIotaSubscript), Place::low),
+    mark("dieresis", '"', DIERESIS, kDieresis, W, spacingForm(kDieresis)),
+    mark("macron", '<', "\u0304", kMacron, N, spacingForm(kMacron)),
+    mark("macron", '>', "\u0304", kMacron, W, spacingForm(kMacron)),
+    mark("acute", '/', ACUTE, kAcute, N, spacingForm(kAcute)),
     // No spacing form: drawn on a no-break space.
     mark("sub-linear dot", '?', "\u0323", kDotBelow, X, "\u00A0\u0323", Place::low),
 
@@ -170,13 +185,6 @@ inline constexpr std::array kFontCodes = [] {
 #undef GRAVE
 #undef CIRCUMFLEX
 #undef DIERESIS
-#undef PSILI
-#undef DASIA
-#undef OXIA
-#undef VARIA
-#undef PERISPOMENI
-#undef DIAERESIS
-#undef MACRON
 
 // The narrow and wide form of each mark, as the font's keyboard map pairs
 // its keys: the two give the same marks, and every mark key that has a

@@ -1,20 +1,21 @@
 #include "picture/stand_ins.h"
 
+#include <initializer_list>
+
 namespace dovetta {
 namespace {
 
-// The spacing forms of the parts.
-std::string_view breathingOf(std::uint16_t marks) {
-  if (marks & font::kSmooth) return "\u1FBF";  // psili
-  if (marks & font::kRough) return "\u1FFE";   // dasia
+// The spacing form of the first of these marks that the set holds.
+std::string_view firstSpacingForm(std::uint16_t marks, std::initializer_list<font::Mark> of) {
+  for (font::Mark m : of)
+    if (marks & m) return font::spacingForm(m);
   return {};
 }
 
+std::string_view breathingOf(std::uint16_t marks) { return firstSpacingForm(marks, {font::kSmooth, font::kRough}); }
+
 std::string_view accentOf(std::uint16_t marks) {
-  if (marks & font::kAcute) return "\u1FFD";       // oxia
-  if (marks & font::kGrave) return "\u1FEF";       // varia
-  if (marks & font::kCircumflex) return "\u1FC0";  // perispomeni
-  return {};
+  return firstSpacingForm(marks, {font::kAcute, font::kGrave, font::kCircumflex});
 }
 
 }  // namespace
@@ -24,6 +25,7 @@ std::optional<StandIn> standInFor(char code) {
   if (!f) return std::nullopt;
   if (f->kind == font::Kind::mark) {
     StandIn s{code, f->drawn, true, f->place};
+    s.marks = f->marks;
     s.breathing = breathingOf(f->marks);
     if (!s.breathing.empty()) s.accent = accentOf(f->marks);
     return s;

@@ -5,6 +5,7 @@
 // no-break space where Unicode has none. Narrow and wide forms of a mark
 // are the same Unicode mark; the cap colour tells them apart.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +20,7 @@ struct StandIn {
   std::string_view text;  // UTF-8
   bool mark;              // a breathing, accent or other diacritic
   Place place = Place::middle;
+  std::uint16_t marks = 0;  // of a mark: the font::Mark bits it gives
   // A breathing, alone or with an accent, in its parts (spacing forms): the
   // breathing is what tells these keys apart, so it is drawn large, with
   // the accent beside it. Empty for every other code.

@@ -26,14 +26,9 @@ namespace {
 // while the fonts' engines can still be freed.
 QHash<QString, QRawFont>* rawFonts = nullptr;
 
-int outlinesRead = 0;
-
 }  // namespace
 
-int fontOutlinesRead() { return outlinesRead; }
-
 GlyphOutline fontOutline(std::string_view utf8, const QFont& font) {
-  ++outlinesRead;
   const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   if (!rawFonts) {
     rawFonts = new QHash<QString, QRawFont>;

@@ -6,6 +6,7 @@
 // any other text is read from the font when asked.
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include <QFont>
@@ -34,12 +35,11 @@ struct GlyphOutline {
 // Read from the font itself: for one character, its glyph.
 GlyphOutline fontOutline(std::string_view utf8, const QFont& font);
 
-// As fontOutline, from what the build read where it has the text in this
-// font, at this pixel size; else from the font.
-GlyphOutline glyphOutlineOf(std::string_view utf8, const QFont& font);
+// What the build read for the text in this font, at this pixel size, if it did.
+std::optional<GlyphOutline> builtOutline(std::string_view utf8, const QFont& font);
 
-// How many outlines have been read from a font in this process.
-int fontOutlinesRead();
+// The built outline where there is one, else the font's.
+GlyphOutline glyphOutlineOf(std::string_view utf8, const QFont& font);
 
 // Each outline the build read, with the font and text it was read for.
 void forEachBuiltOutline(const std::function<void(const QFont&, std::string_view, const GlyphOutline&)>& visit);

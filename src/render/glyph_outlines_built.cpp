@@ -1,6 +1,7 @@
 // The glyph outlines read at build time, and their lookup.
 
 #include <iterator>
+#include <utility>
 
 #include "render/glyph_outlines.h"
 
@@ -45,14 +46,19 @@ QPainterPath pathOf(const BuiltOutline& o) {
 
 }  // namespace
 
-GlyphOutline glyphOutlineOf(std::string_view utf8, const QFont& font) {
+std::optional<GlyphOutline> builtOutline(std::string_view utf8, const QFont& font) {
   const QByteArray family = font.family().toUtf8();
   const std::string_view familyView(family.constData(), static_cast<std::size_t>(family.size()));
   for (auto o = std::begin(kBuiltOutlines); o + 1 != std::end(kBuiltOutlines); ++o) {
     if (o->pixels == font.pixelSize() && o->text == utf8 && o->family == familyView && font.weight() == QFont::Normal &&
         font.style() == QFont::StyleNormal && font.letterSpacing() == 0)
-      return {pathOf(*o), o->advance, o->ascent};
+      return GlyphOutline{pathOf(*o), o->advance, o->ascent};
   }
+  return std::nullopt;
+}
+
+GlyphOutline glyphOutlineOf(std::string_view utf8, const QFont& font) {
+  if (auto built = builtOutline(utf8, font)) return *std::move(built);
   return fontOutline(utf8, font);
 }
 

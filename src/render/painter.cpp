@@ -12,14 +12,21 @@
 
 #include "picture/layers.h"
 #include "picture/stand_ins.h"
-#include "render/glyph_images.h"
 #include "render/glyph_outlines.h"
+#include "render/text_fit.h"
 
 namespace dovetta {
 
-int PicturePainter::rendered_ = 0;
-
 namespace {
+
+constexpr bool everySPIonicCaptionHasACaptionSize() {
+  for (const ElementRow& row : kElementTable)
+    if (row.fontName == table::kSPIonic && -row.fontHeight != kCaptionPixels[0] &&
+        -row.fontHeight != kCaptionPixels[1])
+      return false;
+  return true;
+}
+static_assert(everySPIonicCaptionHasACaptionSize(), "a SPIonic label of a size the painter has no font for");
 
 // A negative height asks for the em height in pixels, as QFont's pixel size does.
 QFont makeFont(std::string_view family, int height) {
@@ -74,7 +81,7 @@ QPainterPath breathingPath(const StandIn& standIn, QSizeF room) {
   const qreal u = room.height() / 14;
   if (standIn.accent.empty()) return glyphIn(standIn.breathing, QSizeF(8 * u, 13 * u));
   QPainterPath breathing = glyphIn(standIn.breathing, QSizeF(6.5 * u, 13 * u));
-  const bool circumflex = standIn.accent == "\u1FC0";
+  const bool circumflex = standIn.marks & font::kCircumflex;
   QPainterPath accent =
       glyphIn(standIn.accent, circumflex ? QSizeF(7 * u, 6 * u) : QSizeF(6 * u, 10 * u));
   const QRectF b = breathing.boundingRect(), a = accent.boundingRect();
@@ -96,12 +103,12 @@ QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
   QPainterPath path;
   if (!standIn.breathing.empty()) {
     path = breathingPath(standIn, inside.size());
-  } else if (standIn.text == "\u037A") {
+  } else if (standIn.marks == font::kIotaSubscript) {
     // The iota subscript drawn as the small iota it is, tall enough that it
     // is never taken for the dot below.
     const qreal u = inside.height() / 14;
-    path = glyphIn("\u03B9", QSizeF(5 * u, 11 * u));
-  } else if (standIn.text == "\u00A0\u0323") {
+    path = glyphIn(kIotaSubscriptGlyph, QSizeF(5 * u, 11 * u));
+  } else if (standIn.marks == font::kDotBelow) {
     // The dot below, round and full, not the speck of a combining mark.
     const qreal u = inside.height() / 14;
     path.addEllipse(QRectF(0, 0, 3.5 * u, 3.5 * u));
@@ -178,8 +185,8 @@ QColor toQColor(Colour c, const QPalette& palette) {
 }
 
 PicturePainter::PicturePainter(Glyphs glyphs)
-    : spionic13_(makeFont(table::kSPIonic, -13)),
-      spionic21_(makeFont(table::kSPIonic, -21)),
+    : spionicSmall_(makeFont(table::kSPIonic, -kCaptionPixels[0])),
+      spionicLarge_(makeFont(table::kSPIonic, -kCaptionPixels[1])),
       sansSerif11_(makeFont(table::kMSSansSerif, -11)) {
   // Qt falls back silently, and looking for a fallback costs as much as
   // loading a font. Which of the two fonts are there the font database's
@@ -231,7 +238,7 @@ QRegion PicturePainter::markedRegion(const Picture& picture) const {
 
 const QFont& PicturePainter::fontFor(const ElementRow& row) const {
   if (row.fontName == table::kMSSansSerif) return sansSerif11_;
-  return row.fontHeight == -21 ? spionic21_ : spionic13_;
+  return row.fontHeight == -kCaptionPixels[1] ? spionicLarge_ : spionicSmall_;
 }
 
 void PicturePainter::paint(QPainter& painter, const Picture& picture, const QRegion& marked,
@@ -275,82 +282,26 @@ bool PicturePainter::onScreen(QPainter& painter) {
          painter.worldTransform().type() <= QTransform::TxTranslate;
 }
 
-// On screen a label is drawn once at the screen's resolution, as its
-// coverage in the label's colour, which is far cheaper to copy than an
-// outline is to fill; at 100 % and 200 % the build has drawn its text or
-// outline already, so that a start loads no font for the picture. Where
-// the build has not, a text is drawn as a text. Anywhere else (an image, a
-// printer, an SVG) and under any scaling, an outline is drawn itself, so
-// that a finer resolution gives a finer mark.
-void PicturePainter::drawLabel(QPainter& painter, Laid& laid, const QColor& colour) const {
-  if (!onScreen(painter)) {
-    if (!laid.outlined()) return drawText(painter, laid, colour);
-    return fillMark(painter, laid.path(), colour, laid.thickening);
-  }
+// On screen an outline is filled once at the screen's resolution, and
+// its coverage kept in the label's colour, which is far cheaper to copy
+// than the outline is to fill; a text is drawn as a text, as this desktop
+// draws text. Anywhere else (an image, a printer, an SVG) and under any
+// scaling, an outline is drawn itself, so that a finer resolution gives a
+// finer mark.
+void PicturePainter::drawLabel(QPainter& painter, Laid& laid, const QColor& colour) {
+  if (!laid.outlined()) return drawText(painter, laid, colour);
+  if (!onScreen(painter)) return fillMark(painter, laid.path(), colour, laid.thickening);
   const qreal dpr = painter.device()->devicePixelRatioF();
   if (laid.coverageRatio != dpr) {
     laid.coverageRatio = dpr;
-    laid.coverage = QImage();
+    laid.coverage = coverageOf(laid, dpr);
     laid.drawn = QImage();
-    laid.built = false;
-    const bool inkDiffers = std::find(inkDiffers_.begin(), inkDiffers_.end(), dpr) != inkDiffers_.end();
-    if ((dpr == 1 || dpr == 2) && !inkDiffers) {
-      laid.coverage = builtCoverage(laid.element, laid.caption, static_cast<int>(dpr), laid.font.family());
-      laid.built = laid.coverage.size() == laid.room.size() * dpr;
-      if (!laid.built) laid.coverage = QImage();
-    }
-    if (laid.coverage.isNull() && laid.outlined()) laid.coverage = coverageOf(laid, dpr);
   }
-  if (laid.coverage.isNull()) return drawText(painter, laid, colour);
-  if (laid.built && std::find(inkChecked_.begin(), inkChecked_.end(), dpr) == inkChecked_.end())
-    uncheckedRatio_ = dpr;
   if (laid.drawn.isNull() || laid.drawnColour != colour) {
     laid.drawn = coloured(laid.coverage, colour);
     laid.drawnColour = colour;
   }
   painter.drawImage(laid.room.topLeft(), laid.drawn);
-}
-
-bool PicturePainter::checkBuiltInk(const Picture& picture) {
-  const qreal ratio = uncheckedRatio_;
-  if (ratio == 0) return false;
-  uncheckedRatio_ = 0;
-  inkChecked_.push_back(ratio);
-  // One caption, in black on white, as this desktop draws it and as the
-  // copy of the build's ink shows it: the desktop's settings reach every
-  // size of a font alike, and loading more fonts would cost memory.
-  bool differs = false;
-  for (std::size_t i = 0; i < kPictureElementCount; ++i) {
-    const Element& e = picture[i];
-    if (e.kind() == Kind::cap || e.caption.empty()) continue;
-    Laid& laid = laidOut(i, e);
-    if (laid.outlined() || !laid.built || laid.coverageRatio != ratio) continue;
-    QImage own(laid.room.size() * ratio, QImage::Format_RGB32);
-    own.setDevicePixelRatio(ratio);
-    own.fill(Qt::white);
-    QImage copy = own;
-    {
-      QPainter p(&own);
-      p.translate(-laid.room.topLeft());
-      drawText(p, laid, Qt::black);
-    }
-    {
-      QPainter p(&copy);
-      p.drawImage(0, 0, coloured(laid.coverage, Qt::black));
-    }
-    for (int y = 0; y < own.height() && !differs; ++y)
-      for (int x = 0; x < own.width() && !differs; ++x) {
-        const QRgb a = own.pixel(x, y), b = copy.pixel(x, y);
-        differs = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                            std::abs(qBlue(a) - qBlue(b))}) > 2;
-      }
-    break;
-  }
-  if (!differs) return false;
-  inkDiffers_.push_back(ratio);
-  for (Laid& laid : laid_)
-    if (laid.built && laid.coverageRatio == ratio) laid.coverageRatio = 0;  // drawn again from the fonts
-  return true;
 }
 
 void PicturePainter::drawText(QPainter& painter, Laid& laid, const QColor& colour) {
@@ -364,8 +315,10 @@ void PicturePainter::drawText(QPainter& painter, Laid& laid, const QColor& colou
 // the line (ascent, internal leading included) at the top of the box.
 void PicturePainter::prepare(Laid& laid) {
   if (laid.topLeft) return;
-  ++rendered_;
-  if (laid.fit) laid.font = fitted(laid.font, laid.text, laid.room.width());
+  // The font that stands in for MS Sans Serif runs wider, and would cut
+  // both ends off the longer legend line; there the letters close up a
+  // little, as far as 94 %, until the caption fits.
+  if (laid.fit) laid.font = fittedFont(laid.font, laid.text, laid.room.width(), {.tightestSpacing = 94});
   const int advance = QFontMetrics(laid.font).horizontalAdvance(laid.text);
   laid.topLeft = QPoint(laid.room.left() + (laid.room.width() - advance) / 2, laid.room.top());
   laid.shaped = QStaticText(laid.text);
@@ -374,30 +327,15 @@ void PicturePainter::prepare(Laid& laid) {
   laid.shaped.prepare(QTransform(), laid.font);
 }
 
-// What drawLabel draws, in black on nothing: each pixel's coverage.
+// An outline as drawLabel fills it, in black on nothing: each pixel's coverage.
 QImage PicturePainter::coverageOf(Laid& laid, qreal ratio) {
   QImage coverage(laid.room.size() * ratio, QImage::Format_Alpha8);
   coverage.setDevicePixelRatio(ratio);
   coverage.fill(0);
   QPainter p(&coverage);
   p.translate(-laid.room.topLeft());
-  if (laid.outlined()) {
-    ++rendered_;
-    fillMark(p, laid.path(), Qt::black, laid.thickening);
-  } else {
-    drawText(p, laid, Qt::black);
-  }
+  fillMark(p, laid.path(), Qt::black, laid.thickening);
   return coverage;
-}
-
-QImage PicturePainter::labelCoverage(std::size_t index, const Element& e, qreal ratio) const {
-  if (e.kind() == Kind::cap || e.caption.empty()) return {};
-  return coverageOf(laidOut(index, e), ratio);
-}
-
-QString PicturePainter::labelFamily(std::size_t index, const Element& e) const {
-  if (e.kind() == Kind::cap || e.caption.empty()) return {};
-  return laidOut(index, e).font.family();
 }
 
 // Each element is clipped to its own box and to the region. That is nearly
@@ -423,17 +361,7 @@ PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Element& 
   Laid laid = standIn ? layOutStandIn(e, *standIn) : layOut(e, fontFor(*e.row), QString::fromLatin1(e.caption));
   laid.fit = !standIn && e.row->fontName == table::kMSSansSerif && sansSerifStandsIn_;
   laid.caption = e.caption;
-  laid.element = index;
   return *laid_.insert(key, std::move(laid));
-}
-
-// The font that stands in for MS Sans Serif runs wider, and would cut
-// both ends off the longer legend line; there the letters close up a
-// little, as far as 94 %, until the caption fits.
-QFont PicturePainter::fitted(QFont font, const QString& text, int width) {
-  for (int percent = 99; percent >= 94 && QFontMetrics(font).horizontalAdvance(text) > width; --percent)
-    font.setLetterSpacing(QFont::PercentageSpacing, percent);
-  return font;
 }
 
 PicturePainter::Laid PicturePainter::layOut(const Element& e, const QFont& font, const QString& text) {
@@ -498,7 +426,7 @@ QPainterPath PicturePainter::glyphOutline(char code, const QRectF& box) const {
   if (standIn && standIn->mark) {
     path = markPath(*standIn, QRectF(1, 1, 16, 16));
   } else {
-    QFont font = standIn ? standInFont(100) : spionic21_;
+    QFont font = standIn ? standInFont(100) : spionicLarge_;
     font.setPixelSize(100);
     const QString text = standIn ? textOf(*standIn) : QString(QChar::fromLatin1(code));
     path.addText(0, 0, font, text);

@@ -1,6 +1,8 @@
-// The window on a desktop whose fonts draw otherwise than the build host's:
+// The window on a desktop whose fonts draw otherwise than the defaults:
 // this binary runs with antialiasing turned off in fontconfig.
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <QTest>
 
@@ -14,30 +16,22 @@ namespace {
 
 using namespace dovetta::test;
 
-// The first paint copies the build's ink; the check that follows finds
-// this desktop's text unlike it, and from then on the picture is drawn as
-// the desktop draws, at each ratio.
-TEST(FontSettings, ThePictureIsRedrawnAsTheDesktopDrawsText) {
-  PicturePainter painter(PicturePainter::Glyphs::standIns);
-  const Picture picture = test::pictureIn(false, false);
-  for (int ratio : {1, 2}) {
-    const QImage drawn = renderImage(picture, painter, ratio);
-    EXPECT_GT(furthest(drawn, renderOnScreen(picture, painter, ratio)), 2) << "the build's ink, at " << ratio;
-    ASSERT_TRUE(painter.builtInkUnchecked());
-    EXPECT_TRUE(painter.checkBuiltInk(picture)) << "the picture is to be painted again, at " << ratio;
-    EXPECT_LE(furthest(drawn, renderOnScreen(picture, painter, ratio)), 2) << "at " << ratio;
-    EXPECT_FALSE(painter.builtInkUnchecked());
-  }
-}
-
-// The window does it by itself, right after its first paint.
-TEST(FontSettings, TheWindowRepaintsAfterItsFirstPaint) {
+// The window draws its text as this desktop draws text: a letter, a key
+// name and a legend line are all ink or all ground, with no grey at their
+// edges; and the window shows what the painter draws into an image.
+TEST(FontSettings, TheWindowDrawsTextAsTheDesktopDoes) {
   clearSettings();
   TForm1 form;
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  QTest::qWait(50);  // the check, and the paint it asks for
   const QImage shown = form.pictureWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (const char* name : {"LabelQ", "LabelTab", "Label11"}) {
+    const QRect box = toQRect(form.keyboard().picture.find(name)->bounds());
+    std::set<QRgb> colours;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) colours.insert(shown.pixel(x, y));
+    EXPECT_EQ(colours.size(), 2u) << name;
+  }
   const QImage drawn = renderImage(form.keyboard().picture, PicturePainter(), 1);
   EXPECT_LE(furthest(drawn, shown), 2);
 }

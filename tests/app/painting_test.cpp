@@ -9,6 +9,9 @@
 #include <QTest>
 
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/form1.h"
 #include "render/painter.h"
@@ -17,7 +20,7 @@
 #include "picture_images.h"
 #include "picture/descriptions.h"
 #include "picture/layers.h"
-#include "render/glyph_images.h"
+#include "picture/stand_ins.h"
 #include "render/glyph_outlines.h"
 
 namespace dovetta {
@@ -136,15 +139,27 @@ TEST_F(Painting, StandInsDrawGreekNotLatin) {
 }
 
 // The stand-ins' marks and heavy signs are drawn from outlines read when
-// the program was built: every layer of the picture is drawn without
-// reading one from a font, and each built outline is the font's own, point
-// for point, with its advance and ascent.
+// the program was built: each text a stand-in's outline is made of is
+// there, in the font and at the size it is drawn in, and each built outline
+// is the font's own, point for point, with its advance and ascent.
 TEST_F(Painting, StandInOutlinesComeFromTheBuild) {
-  const PicturePainter painter(PicturePainter::Glyphs::standIns);
-  const int read = fontOutlinesRead();
-  for (bool upper : {false, true})
-    for (bool shifted : {false, true}) render(test::pictureIn(upper, shifted), painter);
-  EXPECT_EQ(fontOutlinesRead(), read) << "an outline the build did not read";
+  for (const font::FontCode& code : font::fontCodes()) {
+    const auto s = standInFor(code.code);
+    ASSERT_TRUE(s) << code.code;
+    std::vector<std::pair<std::string_view, QFont>> drawnFrom;
+    if (s->mark && !s->breathing.empty()) {
+      drawnFrom.push_back({s->breathing, markFont()});
+      if (!s->accent.empty()) drawnFrom.push_back({s->accent, markFont()});
+    } else if (s->mark && s->marks == font::kIotaSubscript) {
+      drawnFrom.push_back({kIotaSubscriptGlyph, markFont()});
+    } else if (s->mark && s->marks != font::kDotBelow) {  // the dot below is drawn as a circle
+      drawnFrom.push_back({s->text, markFont()});
+    } else if (s->heavy) {
+      for (int pixels : kCaptionPixels) drawnFrom.push_back({s->text, standInFont(pixels)});
+    }
+    for (const auto& [text, font] : drawnFrom)
+      EXPECT_TRUE(builtOutline(text, font)) << "'" << code.code << "': " << text << " at " << font.pixelSize();
+  }
 
   int built = 0;
   forEachBuiltOutline([&](const QFont& font, std::string_view text, const GlyphOutline& outline) {
@@ -164,58 +179,24 @@ TEST_F(Painting, StandInOutlinesComeFromTheBuild) {
   EXPECT_GT(built, 20);
 }
 
-// At 100 % and 200 % the picture's first paint copies the ink the build
-// drew: every layer is painted without shaping a text or filling an
-// outline; the picture so copied is the picture drawn from the fonts and
-// outlines themselves (a mark's fill and stroke overlap, and laid over its
-// coverage they round a level or two apart from laid over the cap), so
-// that the check of this desktop's fonts finds nothing to redraw; and each
-// image the build made is what the painter draws now, pixel for pixel.
-TEST_F(Painting, CaptionsOnScreenAreTheInkTheBuildDrew) {
-  for (int ratio : {1, 2}) {
-    PicturePainter painter(PicturePainter::Glyphs::standIns);
-    std::vector<QImage> onScreen;
-    const int rendered = PicturePainter::labelsRendered();
-    for (bool upper : {false, true})
-      for (bool shifted : {false, true}) onScreen.push_back(renderOnScreen(test::pictureIn(upper, shifted), painter, ratio));
-    EXPECT_EQ(PicturePainter::labelsRendered(), rendered) << "a caption the build did not draw, at " << ratio;
-    for (bool upper : {false, true})
-      for (bool shifted : {false, true}) {
-        const QImage drawn = renderImage(test::pictureIn(upper, shifted), PicturePainter(PicturePainter::Glyphs::standIns), ratio);
-        EXPECT_LE(furthest(drawn, onScreen[upper * 2 + shifted]), 2)
-            << "at " << ratio << ", upper " << upper << ", shifted " << shifted;
-      }
-    ASSERT_TRUE(painter.builtInkUnchecked());
-    EXPECT_FALSE(painter.checkBuiltInk(test::pictureIn(false, false))) << "at " << ratio;
-    EXPECT_FALSE(painter.builtInkUnchecked());
+// On screen a mark is filled once at the screen's resolution and then
+// copied in its label's colour; every layer, drawn so by one painter at
+// 100 % and then at 200 %, is the picture an image of that resolution gets
+// (a mark's fill and stroke overlap, and laid over its coverage they round
+// a level or two apart from laid over the cap), with the legacy font and
+// with the stand-ins.
+TEST_F(Painting, OnScreenThePictureIsWhatAnImageGets) {
+  for (auto glyphs : {PicturePainter::Glyphs::font, PicturePainter::Glyphs::standIns}) {
+    const PicturePainter painter(glyphs);
+    for (int ratio : {1, 2})
+      for (bool upper : {false, true})
+        for (bool shifted : {false, true}) {
+          const Picture picture = test::pictureIn(upper, shifted);
+          EXPECT_LE(furthest(renderImage(picture, PicturePainter(glyphs), ratio), renderOnScreen(picture, painter, ratio)), 2)
+              << (glyphs == PicturePainter::Glyphs::font ? "font" : "stand-ins") << " at " << ratio << ", upper "
+              << upper << ", shifted " << shifted;
+        }
   }
-
-  const PicturePainter painter(PicturePainter::Glyphs::standIns);
-  int built = 0;
-  forEachBuiltCoverage([&](std::size_t element, std::string_view caption, int ratio, const QString& family,
-                           const QImage& image) {
-    ++built;
-    const std::string what = std::string(kElementTable[element].name) + " " + std::string(caption) + " at " +
-                             std::to_string(ratio);
-    Picture picture = test::pictureIn(false, false);
-    Element e = picture[element];
-    e.caption = caption;
-    EXPECT_EQ(painter.labelFamily(element, e), family) << what;
-    EXPECT_EQ(image, painter.labelCoverage(element, e, ratio)) << what;
-  });
-  EXPECT_GT(built, 100);
-}
-
-// The build drew its ink in the stand-ins' fonts only: where the legacy
-// font is drawn, a screen shows what any other target does.
-TEST_F(Painting, OnScreenTheLegacyFontIsNotTheBuildsInk) {
-  const PicturePainter painter(PicturePainter::Glyphs::font);
-  for (int ratio : {1, 2})
-    for (bool shifted : {false, true}) {
-      const Picture picture = test::pictureIn(false, shifted);
-      EXPECT_LE(furthest(renderImage(picture, painter, ratio), renderOnScreen(picture, painter, ratio)), 2)
-          << "at " << ratio << ", shifted " << shifted;
-    }
 }
 
 // Fitting the bar's font loads the font at other sizes, so it waits for the

@@ -23,7 +23,7 @@ inline QImage renderImage(const Picture& picture, const PicturePainter& painter,
   return image;
 }
 
-// As on a screen of this ratio, where captions are copied from their ink.
+// As on a screen of this ratio, where a mark is copied from its coverage.
 inline QImage renderOnScreen(const Picture& picture, const PicturePainter& painter, int ratio) {
   QPixmap pixmap(kPictureArea.width * ratio, kPictureArea.height * ratio);
   pixmap.setDevicePixelRatio(ratio);
