@@ -12,7 +12,25 @@ namespace {
 
 using namespace km::kbp::kmx;
 
-constexpr char16_t kSentinel = UC_SENTINEL;
+std::u16string code(KMX_WORD what, std::initializer_list<std::size_t> parameters = {}) {
+  std::u16string s{static_cast<char16_t>(UC_SENTINEL), static_cast<char16_t>(what)};
+  for (const std::size_t p : parameters) s += static_cast<char16_t>(p);
+  return s;
+}
+
+// How many characters and codes a context holds: its length to Keyman.
+std::size_t items(const std::u16string& context) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < context.size(); ++n) {
+    if (context[i] != UC_SENTINEL) {
+      ++i;
+      continue;
+    }
+    const char16_t what = i + 1 < context.size() ? context[i + 1] : 0;
+    i += 2 + (what == CODE_ANY || what == CODE_USE || what == CODE_DEADKEY ? 1 : what == CODE_INDEX ? 2 : 0);
+  }
+  return n;
+}
 
 class Writer {
  public:
@@ -59,36 +77,44 @@ class Writer {
 
 }  // namespace
 
-std::vector<std::uint8_t> kmxFile(const KeyboardInfo& info, std::vector<Rule> rules) {
-  // The longest context first: the first rule that matches is taken.
-  std::stable_sort(rules.begin(), rules.end(), [](const Rule& a, const Rule& b) {
-    return a.context.size() + a.atStart > b.context.size() + b.atStart;
-  });
+std::u16string atStart() { return code(CODE_NUL); }
+std::u16string anyOf(std::size_t store) { return code(CODE_ANY, {store + 1}); }
+std::u16string indexOf(std::size_t store, std::size_t position) { return code(CODE_INDEX, {store + 1, position}); }
+std::u16string useGroup(std::size_t group) { return code(CODE_USE, {group + 1}); }
+
+std::vector<std::uint8_t> kmxFile(const Keyboard& keyboard) {
   Writer w;
+  // The user's stores first, so that anyOf and indexOf number them from 0.
   std::vector<COMP_STORE> stores;
+  for (const std::u16string& s : keyboard.stores) stores.push_back({0, w.string(u""), w.string(s)});
   const auto store = [&](KMX_DWORD id, const std::u16string& value) {
     if (!value.empty()) stores.push_back({id, w.string(u""), w.string(value)});
   };
-  store(TSS_NAME, info.name);
-  store(TSS_KEYBOARDVERSION, info.version);
-  store(TSS_COPYRIGHT, info.copyright);
-  store(TSS_ETHNOLOGUECODE, info.languages);
-  store(TSS_MESSAGE, info.message);
+  store(TSS_NAME, keyboard.name);
+  store(TSS_KEYBOARDVERSION, keyboard.version);
+  store(TSS_COPYRIGHT, keyboard.copyright);
+  store(TSS_ETHNOLOGUECODE, keyboard.languages);
+  store(TSS_MESSAGE, keyboard.message);
   store(TSS_VERSION, u"10.0");
   store(TSS_TARGETS, u"any");
 
-  std::vector<COMP_KEY> keys;
-  keys.reserve(rules.size());
+  std::vector<COMP_GROUP> groups;
   KMX_DWORD line = 1;
-  for (const Rule& r : rules) {
-    std::u16string context = r.context;
-    if (r.atStart) context.insert(0, {kSentinel, CODE_NUL});
-    // Backspace gives no character: its rules name the key itself.
-    const bool backspace = r.key == u'\b';
-    keys.push_back({r.key, line++, backspace ? KMX_DWORD(ISVIRTUALKEY) : 0, w.string(r.output), w.string(context)});
+  for (const Group& g : keyboard.groups) {
+    std::vector<Rule> rules = g.rules;
+    // The longest context first: the first rule that matches is taken.
+    std::stable_sort(rules.begin(), rules.end(), [](const Rule& a, const Rule& b) { return items(a.context) > items(b.context); });
+    std::vector<COMP_KEY> keys;
+    keys.reserve(rules.size());
+    for (const Rule& r : rules) {
+      // Backspace gives no character: its rules name the key itself.
+      const bool backspace = r.key == u'\b';
+      keys.push_back({r.key, line++, backspace ? KMX_DWORD(ISVIRTUALKEY) : 0, w.string(r.output), w.string(r.context)});
+    }
+    const KMX_DWORD keyArray = w.records(keys);
+    groups.push_back({w.string(g.name), keyArray, 0, g.noMatch.empty() ? 0 : w.string(g.noMatch),
+                      static_cast<KMX_DWORD>(keys.size()), g.usingKeys ? TRUE : FALSE});
   }
-  const KMX_DWORD keyArray = w.records(keys);
-  const std::vector<COMP_GROUP> groups{{w.string(u"main"), keyArray, 0, 0, static_cast<KMX_DWORD>(keys.size()), TRUE}};
   const KMX_DWORD groupArray = w.records(groups);
   const KMX_DWORD storeArray = w.records(stores);
 

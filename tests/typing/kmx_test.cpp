@@ -2,118 +2,65 @@
 // (Keyman Core), as every Keyman for Linux, Windows and macOS runs them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
-
-#include <keyman/keyboardprocessor.h>
-#include <keyman/keyboardprocessor_vkeys.h>
-
 #include "typing/kmx.h"
+#include "typist.h"
 
 namespace dovetta::typing {
 namespace {
 
-// Types on a keyboard through Keyman Core, key by key as a US keyboard
-// sends them, and reads back the text it made.
-class Typist {
- public:
-  explicit Typist(const std::vector<std::uint8_t>& kmx) {
-    path_ = ::testing::TempDir() + "typist-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".kmx";
-    if (std::FILE* f = std::fopen(path_.c_str(), "wb")) {
-      std::fwrite(kmx.data(), 1, kmx.size(), f);
-      std::fclose(f);
-    }
-    loaded_ = km_kbp_keyboard_load(path_.c_str(), &keyboard_);
-    if (keyboard_) {
-      km_kbp_option_item environment[] = {KM_KBP_OPTIONS_END};
-      km_kbp_state_create(keyboard_, environment, &state_);
-    }
-  }
-  ~Typist() {
-    if (state_) km_kbp_state_dispose(state_);
-    if (keyboard_) km_kbp_keyboard_dispose(keyboard_);
-    std::remove(path_.c_str());
-  }
-  km_kbp_status loaded() const { return loaded_; }
-
-  // Printable ASCII as the keys and Shift that give it; \b is Backspace.
-  void type(const std::string& keys, bool capsLock = false) {
-    for (const char c : keys) {
-      const auto [key, shift] = keyOf(c);
-      const std::uint16_t modifiers = (shift ? KM_KBP_MODIFIER_SHIFT : 0) | (capsLock ? KM_KBP_MODIFIER_CAPS : 0);
-      km_kbp_process_event(state_, key, modifiers, 1);
-      km_kbp_process_event(state_, key, modifiers, 0);
-    }
-  }
-
-  std::string text() const {
-    km_kbp_context_item* items = nullptr;
-    if (km_kbp_context_get(km_kbp_state_context(state_), &items) != KM_KBP_STATUS_OK) return "<no context>";
-    std::string out(4096, '\0');
-    std::size_t size = out.size();
-    km_kbp_context_items_to_utf8(items, out.data(), &size);
-    km_kbp_context_items_dispose(items);
-    out.resize(out.find('\0'));
-    return out;
-  }
-
- private:
-  static std::pair<km_kbp_virtual_key, bool> keyOf(char c) {
-    if (c >= 'a' && c <= 'z') return {static_cast<km_kbp_virtual_key>(KM_KBP_VKEY_A + (c - 'a')), false};
-    if (c >= 'A' && c <= 'Z') return {static_cast<km_kbp_virtual_key>(KM_KBP_VKEY_A + (c - 'A')), true};
-    if (c >= '0' && c <= '9') return {static_cast<km_kbp_virtual_key>(KM_KBP_VKEY_0 + (c - '0')), false};
-    static const std::map<char, std::pair<km_kbp_virtual_key, bool>> others = {
-        {' ', {KM_KBP_VKEY_SPACE, false}}, {'\b', {KM_KBP_VKEY_BKSP, false}},
-        {'!', {KM_KBP_VKEY_1, true}},      {'@', {KM_KBP_VKEY_2, true}},       {'#', {KM_KBP_VKEY_3, true}},
-        {'$', {KM_KBP_VKEY_4, true}},      {'%', {KM_KBP_VKEY_5, true}},       {'^', {KM_KBP_VKEY_6, true}},
-        {'&', {KM_KBP_VKEY_7, true}},      {'*', {KM_KBP_VKEY_8, true}},       {'(', {KM_KBP_VKEY_9, true}},
-        {')', {KM_KBP_VKEY_0, true}},      {'-', {KM_KBP_VKEY_HYPHEN, false}}, {'_', {KM_KBP_VKEY_HYPHEN, true}},
-        {'=', {KM_KBP_VKEY_EQUAL, false}}, {'+', {KM_KBP_VKEY_EQUAL, true}},   {'[', {KM_KBP_VKEY_LBRKT, false}},
-        {'{', {KM_KBP_VKEY_LBRKT, true}},  {']', {KM_KBP_VKEY_RBRKT, false}},  {'}', {KM_KBP_VKEY_RBRKT, true}},
-        {'\\', {KM_KBP_VKEY_BKSLASH, false}}, {'|', {KM_KBP_VKEY_BKSLASH, true}}, {';', {KM_KBP_VKEY_COLON, false}},
-        {':', {KM_KBP_VKEY_COLON, true}},  {'\'', {KM_KBP_VKEY_QUOTE, false}}, {'"', {KM_KBP_VKEY_QUOTE, true}},
-        {',', {KM_KBP_VKEY_COMMA, false}}, {'<', {KM_KBP_VKEY_COMMA, true}},   {'.', {KM_KBP_VKEY_PERIOD, false}},
-        {'>', {KM_KBP_VKEY_PERIOD, true}}, {'/', {KM_KBP_VKEY_SLASH, false}},  {'?', {KM_KBP_VKEY_SLASH, true}},
-        {'`', {KM_KBP_VKEY_BKQUOTE, false}}, {'~', {KM_KBP_VKEY_BKQUOTE, true}},
-    };
-    return others.at(c);
-  }
-
-  std::string path_;
-  km_kbp_keyboard* keyboard_ = nullptr;
-  km_kbp_state* state_ = nullptr;
-  km_kbp_status loaded_ = KM_KBP_STATUS_OK;
-};
-
-const KeyboardInfo kInfo{u"Test keys", u"1.0", u"", u"grc", u""};
+Keyboard keyboardOf(std::vector<Group> groups, std::vector<std::u16string> stores = {}) {
+  return {u"Test keys", u"1.0", u"", u"grc", u"", std::move(stores), std::move(groups)};
+}
 
 // The file is one Keyman's engine loads; its rules are tried longest
 // context first, whatever their order in the list; a key with no rule
 // types its own character; Caps Lock gives what Shift gives on letters.
 TEST(Kmx, KeymanLoadsTheFileAndTypesByItsRules) {
-  const std::vector<Rule> rules = {
-      {u"", false, u'a', u"\u03B1"},
-      {u"", false, u'A', u"\u0391"},
-      {u"", false, u'/', u"\u1FFD"},
-      {u"\u03B1", false, u'/', u"\u03AC"},  // after its letter: joins it
-      {u"\u03AC", false, u'\b', u"\u03B1"},  // and Backspace takes it back
-      {u"", true, u'7', u"[start]"},        // only where nothing stands before
-  };
-  Typist t(kmxFile(kInfo, rules));
+  const Group keys{u"keys", true, {
+      {u"", u'a', u"\u03B1"},
+      {u"", u'A', u"\u0391"},
+      {u"", u'/', u"\u1FFD"},
+      {u"\u03B1", u'/', u"\u03AC"},   // after its letter: joins it
+      {u"\u03AC", u'\b', u"\u03B1"},  // and Backspace takes it back
+      {atStart(), u'7', u"[start]"},   // only where nothing stands before
+  }, {}};
+  const auto kmx = kmxFile(keyboardOf({keys}));
+  Typist t(kmx);
   ASSERT_EQ(t.loaded(), KM_KBP_STATUS_OK);
   t.type("7a/A/b7");
   EXPECT_EQ(t.text(), "[start]\u03AC\u0391\u1FFDb7");
   t.type("\b\b\ba/\b");
   EXPECT_EQ(t.text(), "[start]\u03AC\u0391\u03B1");
-  Typist caps(kmxFile(kInfo, rules));
+  Typist caps(kmx);
   caps.type("a", true);
   EXPECT_EQ(caps.text(), "\u0391");
 }
 
+// A key's own rules, then a group of context rules over what they typed:
+// a character of one store becomes the one at its place in another.
+TEST(Kmx, GroupsOfContextRulesAndStoresOfCharacters) {
+  const Group keys{u"keys", true, {{u"", u'0', u"\u1FBF"}, {u"", u'a', u"\u03B1" + useGroup(1)}, {u"", u'e', u"\u03B5" + useGroup(1)}}, {}};
+  const Group after{u"after", false, {{u"\u1FBF" + anyOf(0), 0, indexOf(1, 2)}}, {}};
+  Typist t(kmxFile(keyboardOf({keys, after}, {u"\u03B1\u03B5", u"\u1F00\u1F10"})));
+  ASSERT_EQ(t.loaded(), KM_KBP_STATUS_OK);
+  t.type("0a 0e a0x");
+  EXPECT_EQ(t.text(), "\u1F00 \u1F10 \u03B1\u1FBFx");
+}
+
+// Where no rule of a group takes a key, its no-match goes on in another
+// group that uses keys, with the same key; a key no group takes types its
+// own character.
+TEST(Kmx, NoMatchHandsTheKeyOn) {
+  const Group first{u"first", true, {{u"\u03B1", u'/', u"\u03AC"}}, useGroup(1)};
+  const Group plain{u"plain", true, {{u"", u'a', u"\u03B1"}}, {}};
+  Typist t(kmxFile(keyboardOf({first, plain})));
+  t.type("a/ab");
+  EXPECT_EQ(t.text(), "\u03AC\u03B1b");
+}
+
 // A file that is not whole is refused by the engine, not misread.
-TEST(Kmx, AFileCutShortOrChangedIsRefused) {
-  std::vector<std::uint8_t> kmx = kmxFile(kInfo, {{u"", false, u'a', u"\u03B1"}});
+TEST(Kmx, AChangedFileIsRefused) {
+  std::vector<std::uint8_t> kmx = kmxFile(keyboardOf({{u"keys", true, {{u"", u'a', u"\u03B1"}}, {}}}));
   kmx.back() ^= 1;
   Typist changed(kmx);
   EXPECT_NE(changed.loaded(), KM_KBP_STATUS_OK) << "its checksum no longer holds";
