@@ -82,8 +82,23 @@ int openToRead(const QString& name) {
 }
 
 int openRegularToRead(const QString& name, QString& error) {
-  // Without blocking, as opening a FIFO would until a writer came.
   const QByteArray path = nameBytes(name);
+  // A FIFO is never opened here: even an open that does not wait would meet
+  // its writer, who would then write to no one and be gone for the real read.
+  struct stat named {};
+  if (::stat(path.constData(), &named) != 0) {
+    error = systemReason(errno);
+    return -1;
+  }
+  if (S_ISDIR(named.st_mode)) {
+    error = QStringLiteral("is a directory");
+    return -1;
+  }
+  if (!S_ISREG(named.st_mode)) {
+    error = QStringLiteral("is not a regular file");
+    return -1;
+  }
+  // Without waiting, should a FIFO have taken its place meanwhile.
   int fd;
   do fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   while (fd < 0 && errno == EINTR);
