@@ -10,26 +10,9 @@
 
 namespace dovetta::cli {
 
-namespace {
-
-QtMessageHandler qtHandler = nullptr;
-
-// Where XDG_RUNTIME_DIR is unset (cron, sudo, containers) Qt Gui says so on
-// every start, though the chart needs no runtime folder.
-void quietAboutRuntimeFolder(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
-  if (qtHandler)
-    qtHandler(type, context, message);
-  else
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
-}  // namespace
-
 int chartCommand(int argc, char* argv[]) {
   // The chart needs fonts but no display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qtHandler = qInstallMessageHandler(quietAboutRuntimeFolder);
+  drawWithoutDisplay();
   QGuiApplication app(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(

@@ -19,6 +19,10 @@ QString errorLine(const QString& file, const QString& reason);
 // the io layer's do.
 QString errorLine(const QString& error);
 
+// Before a QGuiApplication of a command that draws: fonts, no display, and
+// no word on a missing runtime folder.
+void drawWithoutDisplay();
+
 // The command's arguments, its name ("dovetta-cli convert") first; file
 // names as io/file_name.h keeps them.
 QStringList commandArguments(int argc, char* argv[]);
@@ -33,8 +37,9 @@ int parseOrExit(QCommandLineParser& parser, const QStringList& arguments);
 int usageError(const QCommandLineParser& parser, const QStringList& arguments, const QString& what);
 
 // Each takes its own application object: `convert` a QCoreApplication,
-// `chart` a QGuiApplication, which only it needs.
+// `chart` and `keyboard` a QGuiApplication, for the chart they draw.
 int convertCommand(int argc, char* argv[]);
 int chartCommand(int argc, char* argv[]);
+int keyboardCommand(int argc, char* argv[]);
 
 }  // namespace dovetta::cli

@@ -26,6 +26,27 @@ QString errorLine(const QString& file, const QString& reason) {
 
 QString errorLine(const QString& error) { return QStringLiteral("dovetta-cli: ") + error; }
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Where XDG_RUNTIME_DIR is unset (cron, sudo, containers) Qt Gui says so on
+// every start, though drawing needs no runtime folder.
+void quietAboutRuntimeFolder(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  if (qtHandler)
+    qtHandler(type, context, message);
+  else
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+}  // namespace
+
+void drawWithoutDisplay() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qtHandler = qInstallMessageHandler(quietAboutRuntimeFolder);
+}
+
 QStringList commandArguments(int argc, char* argv[]) {
   // By their bytes: a file's name need not be UTF-8, and Qt's own list
   // would have lost what is not.
@@ -77,6 +98,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"convert", "Convert SPIonic text and documents to Unicode", dovetta::cli::convertCommand},
     {"chart", "Write the printable chart as PDF, SVG or PNG", dovetta::cli::chartCommand},
+    {"keyboard", "Write a Keyman keyboard that types Unicode on SPIonic's keys", dovetta::cli::keyboardCommand},
 };
 
 void usage(std::FILE* to) {

@@ -171,8 +171,7 @@ class Rules {
         bare += own(y);
       }
     }
-    const std::size_t from = store(plain), to = store(composed);
-    after(kByCapital, before + anyOf(from), prefix + indexOf(to, places + 1));
+    if (!plain.empty()) after(kByCapital, before + anyOf(store(plain)), prefix + indexOf(store(composed), places + 1));
     if (bare.empty()) return;
     const std::u16string marksAfter = converted(std::string("B") + keysFor(marks)).substr(1);
     const std::size_t others = store(bare);

@@ -21,6 +21,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -428,6 +431,52 @@ TEST(Cli, StandardOutputIntoAFullDevice) {
   const Ran r = cli({QStringLiteral("convert"), QStringLiteral("john.txt")}, dir.path(), {}, QStringLiteral("/dev/full"));
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.err, QStringLiteral("dovetta-cli: standard output: No space left on device\n"));
+}
+
+// ---- A keyboard for Keyman --------------------------------------------------
+
+// The members of a zip, each with its bytes.
+QMap<QString, QByteArray> membersOf(const QString& path) {
+  QMap<QString, QByteArray> members;
+  QuaZip zip(path);
+  if (!zip.open(QuaZip::mdUnzip)) return members;
+  for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+    QuaZipFile f(&zip);
+    members[zip.getCurrentFileName()] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  return members;
+}
+
+// The package holds what Keyman's installers read: the keyboard, named by
+// kmp.json, and a welcome page with the chart; the source goes beside it.
+TEST(Cli, KeyboardPackageForKeyman) {
+  QTemporaryDir dir;
+  const Ran r = cli({"keyboard", "--source", "spionic.kmp"}, dir.path());
+  ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+  EXPECT_EQ(r.err, QString());
+  const auto members = membersOf(dir.filePath("spionic.kmp"));
+  EXPECT_EQ(members.keys(), (QStringList{"chart.png", "kmp.json", "spionic_keys.kmx", "welcome.htm"}));
+  EXPECT_TRUE(members.value("spionic_keys.kmx").startsWith("KXTS")) << "Keyman's compiled format";
+  EXPECT_TRUE(members.value("chart.png").startsWith("\x89PNG"));
+  EXPECT_TRUE(members.value("welcome.htm").contains("<img src=\"chart.png\""));
+  QJsonParseError error{};
+  const QJsonObject kmp = QJsonDocument::fromJson(members.value("kmp.json"), &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError);
+  const QJsonObject keyboard = kmp["keyboards"].toArray().first().toObject();
+  EXPECT_EQ(keyboard["id"].toString(), "spionic_keys");
+  EXPECT_EQ(keyboard["name"].toString(), "SPIonic keys, Unicode Greek");
+  EXPECT_EQ(keyboard["languages"].toArray().first().toObject()["id"].toString(), "grc");
+  QStringList files;
+  for (const QJsonValue& f : kmp["files"].toArray()) files << f.toObject()["name"].toString();
+  EXPECT_TRUE(files.contains("spionic_keys.kmx") && files.contains("welcome.htm")) << files.join(u' ').toStdString();
+  const QByteArray source = read(dir.filePath("spionic.kmn"));
+  EXPECT_TRUE(source.contains("store(&NAME) 'SPIonic keys, Unicode Greek'")) << source.left(300).toStdString();
+  EXPECT_TRUE(source.contains("begin Unicode > use(")) << "Keyman Developer's source";
+
+  const Ran wrong = cli({"keyboard", "spionic.zip"}, dir.path());
+  EXPECT_EQ(wrong.exit, 1);
+  EXPECT_EQ(wrong.err, "dovetta-cli: spionic.zip: a keyboard package is written as NAME.kmp\n");
+  EXPECT_FALSE(QFile::exists(dir.filePath("spionic.zip")));
 }
 
 // ---- A full disk ------------------------------------------------------------
