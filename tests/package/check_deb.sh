@@ -28,7 +28,8 @@ contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/dovetta ./usr/bin/dovetta-cli \
          ./usr/share/applications/com.marnholt.Dovetta.desktop \
          ./usr/share/icons/hicolor/scalable/apps/com.marnholt.Dovetta.svg \
-         ./usr/share/metainfo/com.marnholt.Dovetta.metainfo.xml; do
+         ./usr/share/metainfo/com.marnholt.Dovetta.metainfo.xml \
+         ./usr/share/dovetta/spionic.kmp ./usr/share/dovetta/spionic.kmn; do
   echo "$contents" | grep -q " $f\$" || fail "the package lacks $f"
 done
 

@@ -153,6 +153,10 @@ TEST_F(SpionicKeys, EachRuleOfTheConverterWhileTyping) {
            "a;b:c'd-e,f.", "`Jv"}) {
     expectTypedAsConverted(keys);
   }
+  // Caps Lock gives the capitals of the letter keys and leaves the rest.
+  typist_.clear();
+  typist_.type("lo/goj a)/ 7)a ", true);
+  EXPECT_EQ(typist_.text(), converted("LO/GOJ A)/ 7)A "));
   // Backspace takes back a mark, the last in Unicode's order.
   for (const auto& [keys, meant] : std::initializer_list<std::pair<const char*, const char*>>{
            {"a/\b", "a"}, {"w(=|\b", "w(="}, {"a)/\b", "a)"}, {"A)\b", "A"}, {"A)/\b", "A)"}, {")/\b", ")"},
