@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # dovetta-cli against the tools it is measured by, in one run on one machine:
 #  1. convert on a generated 100 MB SPIonic text file against
 #     iconv -f cp1252 -t utf-8 on the same file (best of 3 each, output

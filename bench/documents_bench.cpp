@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Documents against text: a generated .docx of N pages with a run every 8
 // characters (as an editing history leaves them), and the same keys as a
 // plain text, converted in the same run. Pages of about 500 characters in

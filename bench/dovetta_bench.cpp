@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of the core and of whole events. Run with ./dev bench.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Read by cpack before it packages. Without dpkg-shlibdeps CPack quietly
 # leaves the libraries out of Depends, and the package installs cleanly but
 # cannot start: stop instead.

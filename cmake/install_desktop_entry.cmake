@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the desktop entry with Exec set to the program's full path under
 # the prefix the install really uses (cmake --install --prefix, or /usr in
 # the Debian package).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 (POSIX threads,
 # for std::thread and friends), linked statically, run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)

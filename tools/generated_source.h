@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What dovetta-glyph-outlines uses to write the C++ data it generates.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads from the fonts on the build host the glyph outlines the picture's
 // stand-ins draw, and writes them as C++ data for the painter to build
 // into the program: the marks in their font, and the heavy signs in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the main window offscreen into a PNG, for the README:
 //   dovetta-screenshot [--scale N] [--shifted] [--number-row] OUT.png
 // --scale renders at N device pixels to the table's pixel, --shifted latches

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The About box: name, version, notice, and links to the maker's mail and
 // web site. Made hidden at start-up, with its contents built the first

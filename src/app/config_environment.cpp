@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/config_environment.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's one way of reporting an error: a critical message box with
 // the error's text, titled with the application's default title, and the

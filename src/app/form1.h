@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window: the keyboard picture over a one-line status bar. It turns
 // Qt's pointer events into the core's events and shows what the core decides.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Hands the maker's mail and web addresses to the desktop's mail program and
 // browser. Neither waits for nor examines the outcome.

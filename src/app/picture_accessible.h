@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Assistive technology sees the picture widget as a group of keys, each with
 // its name and, as its description, what the status bar says over it in the

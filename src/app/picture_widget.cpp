@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/picture_widget.h"
 
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 303x146 picture area of the main window. It draws what the picture
 // holds and nothing else; its pointer events are handled by the window.

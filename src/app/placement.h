@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window's remembered position: the top-left corner of its frame,
 // read when the window is made and written when it closes (the values and

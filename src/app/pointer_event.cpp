@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/pointer_event.h"
 
 #include <cmath>

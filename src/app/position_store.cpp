@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/position_store.h"
 #include "app/settings_values.h"
 

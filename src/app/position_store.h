@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the window position is kept between runs: Left and Top, signed
 // 32-bit integers. On Windows, the registry key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window position in the Windows registry, through the Win32 API, with
 // the registry's own semantics: only a REG_DWORD is an integer, a failed
 // write says so, and the key is closed on every path. No Qt here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One run of conversions, before any of it starts: the inputs found in the
 // folders walked, and the output of each, decided for all of them at once,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The printable chart: one keyboard at the page's width, each cap with its
 // unshifted glyph in the lower half and its shifted one in the upper half,

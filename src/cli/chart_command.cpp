@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dovetta-cli chart [--paper a4|letter] [--mono] [--dpi N] OUT
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The commands of dovetta-cli, each in a file of its own, and what they
 // share: one way to say a line and to tell a usage error.

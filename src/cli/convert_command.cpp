@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dovetta-cli convert: SPIonic text and documents into Unicode, one file or
 // whole folders.
 //   dovetta-cli convert [--font NAME] [--strict] [--force] [-o OUT] [FILE...]

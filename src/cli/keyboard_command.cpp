@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dovetta-cli keyboard [--source] OUT.kmp: a keyboard for Keyman that types
 // Unicode Greek on SPIonic's keys.
 #include <QCommandLineParser>

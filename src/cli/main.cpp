@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dovetta-cli: the console companion of Dovetta. This file only picks the
 // command; each command lives in a file of its own.
 #include <csignal>

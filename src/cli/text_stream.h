@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text converted as it is read: in chunks cut where no rule of the
 // converter reaches across, each converted by the core and passed on at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SPIonic-encoded text into Unicode polytonic Greek, by the font's map.
 //

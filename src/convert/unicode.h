@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bits of Unicode the converter needs, in plain C++: UTF-8 in and out,
 // Windows-1252, and canonical composition of Greek letters with their marks.

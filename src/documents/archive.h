@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A zip archive held in memory: every member as it is stored, compressed or
 // not, so that the members nobody changes are written back byte for byte.

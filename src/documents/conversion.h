@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the converters of the two formats share: the rule that finds a
 // style's font through the styles it is based on, and what converting a

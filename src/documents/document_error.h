@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one error of the document layer: what is wrong with the document, in
 // words a user can act on. Thrown where a part cannot be read or written,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "documents/documents.h"
 
 #include <algorithm>

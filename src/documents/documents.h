@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Word-processor documents: the text set in SPIonic, in a WordprocessingML
 // package (.docx, .docm, .dotx, .dotm), an OpenDocument text (.odt, .ott,

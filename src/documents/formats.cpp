@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "documents/formats.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The word-processor formats, one row each: the bytes a file of it starts
 // with, the names it goes by, the kind of document it is, and how it is

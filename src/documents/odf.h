@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // OpenDocument text (.odt, .ott, flat .fodt): the SPIonic text of the body
 // and of the headers and footers, each converted span set in a text style

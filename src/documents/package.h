@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a package says about its parts: relationships (_rels) and content
 // types, shared by the WordprocessingML reader and format detection.

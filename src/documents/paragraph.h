@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A paragraph as a reader sees it: stretches of SPIonic text, each from a
 // place in the part (a unit), and boundaries between them (a line break, a

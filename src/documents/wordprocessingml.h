@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // WordprocessingML packages (.docx, .docm, .dotx, .dotm): the parts that
 // hold text, found through the package's relationships, and their SPIonic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "documents/xml_part.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One XML part of a document, edited in place: decoded in the encoding it
 // declares, read as tokens that know where they stand in the text, changed

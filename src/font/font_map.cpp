@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "font/font_map.h"
 
 #include <array>

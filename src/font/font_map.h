@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The SPIonic font's map: for each character code it draws, the letter,
 // mark or punctuation it gives, as Unicode. The stand-in glyphs, the chart

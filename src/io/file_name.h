@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // File names as the system stores them: bytes, which need not be UTF-8.
 // Old Windows archives carry Latin-1 names such as "Th\xE8se.docx"; Qt's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writing a program's output where a user names it, as safely as the target
 // allows.

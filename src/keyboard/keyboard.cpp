@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "keyboard/keyboard.h"
 
 #include "picture/descriptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Everything of the main window that knows no window system: the picture,
 // the latches, the pointer routing, and the status text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "modifiers/modifiers.h"
 
 #include "picture/layers.h"

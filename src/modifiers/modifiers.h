@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The Shift and Caps latches and the hover preview: a small state machine
 // over FShiftOn, FCapsOn and HoverZone that redraws the modifier keys and

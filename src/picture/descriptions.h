@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Key descriptions: the texts that the status bar shows for the element
 // under the pointer, and the rule by which it picks one.

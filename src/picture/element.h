@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The record of one picture element: the fixed part that the element table
 // gives, and the properties that the layer operations and modifier keys change.

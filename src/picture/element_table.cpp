@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compile-time checks of the element table.
 #include "picture/element_table.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window's picture: 62 key caps and 65 labels in creation order,
 // which is also painting order (first painted lowest), then the status bar.

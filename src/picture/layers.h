@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The glyph layers: letters in small or capital form, symbol keys unshifted
 // or shifted. Each operation sets absolute values from its flag, so calling

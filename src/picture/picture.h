@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window's elements as they stand, with lookup by name, the hit
 // test, and the record of which boxes need drawing again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/routing.h"
 
 namespace dovetta {

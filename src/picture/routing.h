@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which element receives a pointer event: the one under the pointer, except
 // that a left-button press captures the pointer for its element (or the bare

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/stand_ins.h"
 
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the SPIonic font draws for a character code, as Unicode text, for
 // painting when the font is not installed; read from the font's map. Marks

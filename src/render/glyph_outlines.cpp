@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/glyph_outlines.h"
 
 #include <QCoreApplication>

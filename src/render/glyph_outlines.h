@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fonts the stand-ins are drawn in, and the outlines of their glyphs.
 // The outlines the picture needs are read from the fonts once, when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The glyph outlines read at build time, and their lookup.
 
 #include <iterator>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Draws the picture's elements into a QPainter in the table's 96-dpi units.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fitting a line of text into a width by giving way in its font: the one
 // rule the picture's legend, the About box's labels and the status bar share.

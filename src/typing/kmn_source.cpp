@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "typing/kmn_source.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A keyboard's source in Keyman's language (.kmn), so that a user can read
 // and change it in Keyman Developer: the same stores, groups and rules as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "typing/kmx.h"
 
 #include <algorithm>

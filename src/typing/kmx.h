@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A keyboard for Keyman, written in its compiled format (.kmx): the
 // structures are Keyman's own (keyman/kmx_file.h), the layout of the file

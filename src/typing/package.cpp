@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "typing/package.h"
 
 #include <QBuffer>

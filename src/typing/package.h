@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A keyboard package for Keyman (.kmp): a zip of the compiled keyboard, a
 // kmp.json that names it, and a welcome page, as Keyman's installers on

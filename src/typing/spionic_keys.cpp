@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "typing/spionic_keys.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The rules of a keyboard that types Unicode polytonic Greek on SPIonic's
 // keys, in SPIonic's order, made from the font's map with the converter as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys as assistive technology sees them, through QAccessible.
 #include <gtest/gtest.h>
 

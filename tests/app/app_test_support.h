@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers for the app tests: the settings file, error boxes, mouse events,
 // and a window that is shown.

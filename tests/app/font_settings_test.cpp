@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window on a desktop whose fonts draw otherwise than the defaults:
 // this binary runs with antialiasing turned off in fontconfig.
 #include <gtest/gtest.h>

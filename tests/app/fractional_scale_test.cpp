@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window at a fractional scale (this binary runs with QT_SCALE_FACTOR=1.5),
 // where Qt's rounding between the table's pixels and the screen's could move
 // the stored position on every start and close.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where SPIonic is missing, every mark key must still be told from every
 // other by eye: enough ink on each, and different ink on different marks.
 // Rendered with the real painter at 1x and 2x, in the base and the shifted

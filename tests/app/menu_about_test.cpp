@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The context menu, the About box and the mail and web hand-off.
 #include <gtest/gtest.h>
 

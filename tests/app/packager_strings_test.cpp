@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Packager strings that hold quotes and backslashes, generated into the
 // About box's settings: the build does not break, and they read back whole.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The painting code, rendered offscreen, checked pixel by pixel.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The picture painted into images: as a file or printer gets it, and as a
 // screen does; and how far two such images lie apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad settings files, unwritable places and concurrent writers: each start
 // opens the window, reports what it must, and leaves settings the next
 // start reads without complaint.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second process for the placement tests, with the settings of the
 // XDG_CONFIG_HOME it inherits.
 //   placement_helper write N GO   stores Left = 100 + N, Top = 200 + N once GO

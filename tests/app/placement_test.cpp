@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The remembered window position, through the real QSettings in a
 // temporary XDG_CONFIG_HOME.
 #include <gtest/gtest.h>

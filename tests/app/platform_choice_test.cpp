@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform asked for at start, and the settings folder, from the
 // environment.
 #include <gtest/gtest.h>

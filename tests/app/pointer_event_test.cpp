@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's mouse events into the core's: positions floored into the table's
 // pixels and moved into the client area, buttons mapped.
 #include <gtest/gtest.h>

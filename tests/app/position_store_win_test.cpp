@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry store against Wine's real registry: each case writes its
 // values with the Win32 API under a key of its own, reads them through the
 // store, and removes the key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The app tests run in one QApplication on the offscreen platform, with the
 // settings kept in a temporary XDG_CONFIG_HOME.
 #include <gtest/gtest.h>

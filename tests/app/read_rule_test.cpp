@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule by which Windows' registry gives an integer, or an error: by the
 // value's type and the size of its data.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt mouse events through the main window to the handlers and the status bar.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printable chart in each format, checked on the files as written and
 // as a reader's tools show them: poppler reads and renders the PDF,
 // librsvg renders the SVG, and the caps' ink is measured on the pixels.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # dovetta-cli as a user runs it, one row per case: the command, its exit
 # status, what it prints on standard output and on standard error, and
 # what the files hold afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dovetta-cli run as a process, on real files: streamed text equals the
 // conversion of the whole text; what each kind of output target and input
 // holds afterwards; full disks; whole folders; memory on huge inputs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names as bytes: every name survives the trip into a QString and
 // back, UTF-8 reads as its characters, and what is not UTF-8 is shown
 // escaped.

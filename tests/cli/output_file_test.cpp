@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Outputs written where a user names them: what each kind of target holds
 // afterwards, what a failure says, and that a full disk leaves the old
 // bytes in place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SPIonic text into Unicode: one row per input and expected result, grouped
 // by what they try.
 #include <gtest/gtest.h>

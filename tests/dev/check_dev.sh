@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # ./dev as a newcomer meets it, in a copy of the clone in a folder named
 # "with space ü". Fake apt-get, sudo, dpkg-query and id on the PATH show what
 # each command installs and what a refused sudo says; fake cmake, ctest and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One small hand-written document for each rule of reading Word's and
 // LibreOffice's files, in tables: a failure names the rule that broke.
 // Expectations of Greek come from text mode's conversion of the same keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Documents that are legal but unusual, and hostile ones: every output
 // parses and keeps its encoding, a part that would not parse stops the whole
 // document, and bombs and deep nesting finish quickly in bounded memory.

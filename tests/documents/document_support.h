@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Building small packages in memory for the document tests, and reading
 // what a converted one shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Documents round trip: a small .docx and .odt, built here, with a SPIonic
 // run, a Latin run and runs whose SPIonic comes from a style. Afterwards only
 // the SPIonic text and its font have changed.

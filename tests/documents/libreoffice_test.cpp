@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Documents that LibreOffice Writer saved (tests/convert/fixtures: the flat
 // sources, the command that saved them, the saved files), converted and
 // opened back in LibreOffice: each reads as text mode reads its keys, and

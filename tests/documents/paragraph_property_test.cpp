@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paragraph model against text mode: a passage of real Greek typed in
 // SPIonic, cut into runs at random places (inside mark runs and around
 // blanks too), with random boundaries between them, converted as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The latches driven by pointer events at points of the picture.
 #include <gtest/gtest.h>
 

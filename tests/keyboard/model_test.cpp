@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A reference model of the modifier keys, written from the transition table
 // alone, against the program under a long seeded random run of pointer
 // events. The model reuses the layer operations (tested on their own) to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Shift and Caps state machine, row by row of its transition table.
 #include <gtest/gtest.h>
 

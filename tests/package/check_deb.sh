@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from a build folder into a temporary folder and
 # checks what a user installs: its Depends names the Qt libraries, the
 # program is stripped, and the desktop entry, icon and metainfo are there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key descriptions: the long part, the status text over every kind of key in
 // each of the four layers, and that all visible parts of a key agree.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The element table's values against a few rows of the layout, and the
 // Picture's lookup, enumeration and marking of changed boxes.
 #include <gtest/gtest.h>

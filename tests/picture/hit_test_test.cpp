@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which element lies under a point.
 #include <gtest/gtest.h>
 

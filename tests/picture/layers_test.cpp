@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four glyph layers: what each operation changes, and that the two
 // operations are idempotent and independent of each other.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which element receives a pointer event: the left button's capture.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Greek stand-ins cover exactly the SPIonic captions the picture can show.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one rule that fits a line of text into a width, measured in DejaVu
 // Sans, the font the package depends on.
 #include <gtest/gtest.h>

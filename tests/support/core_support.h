@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Shared by the tests: pictures drawn for a layer, points named by the
 // element table, and what changed between two pictures.

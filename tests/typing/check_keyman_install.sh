@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Keyman for Linux's installer takes the package that `dovetta-cli keyboard`
 # writes: installed for a user of its own, it is listed with its name.
 # Usage: check_keyman_install.sh DOVETTA-CLI

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboards written for Keyman, loaded and typed on by Keyman's own engine
 // (Keyman Core), as every Keyman for Linux, Windows and macOS runs them.
 #include <gtest/gtest.h>

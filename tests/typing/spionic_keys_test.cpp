@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard that types Unicode on SPIonic's keys, typed on through
 // Keyman Core: once a word is ended, the text is what the converter gives
 // for the same keys, whatever order the marks were typed in.

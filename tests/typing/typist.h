@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Typing on a keyboard through Keyman Core, as every Keyman engine runs it.
 #include <cstdio>
