@@ -40,9 +40,9 @@ int keyboardCommand(int argc, char* argv[]) {
   QGuiApplication app(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Writes a keyboard package for Keyman (OUT.kmp) that types Unicode polytonic Greek\n"
-      "on SPIonic's keys, in SPIonic's order: once a word is ended, the text is what\n"
-      "dovetta-cli convert gives for the same keys. Keyman's installer on Linux\n"
+      "Writes a keyboard package for Keyman (OUT.kmp) that types Unicode polytonic\n"
+      "Greek on SPIonic's keys, in SPIonic's order: once a word is ended, the text is\n"
+      "what dovetta-cli convert gives for the same keys. Keyman's installers on Linux\n"
       "(km-package-install), Windows and macOS, and its phone apps, open it."));
   const QCommandLineOption sourceOption(QStringLiteral("source"),
                                         QStringLiteral("Write the keyboard's source beside it too, as OUT.kmn, for Keyman Developer."));
