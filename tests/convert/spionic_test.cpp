@@ -266,7 +266,7 @@ TEST(Convert, TextCutWhereCutPointSaysConvertsAsAWhole) {
   for (int i = 0; i < 3000; ++i) {
     std::string text;
     for (std::size_t n = 2 + rng() % 40; n > 0; --n) text += keys[rng() % keys.size()];
-    if (rng() % 4 == 0) text.insert(rng() % text.size(), "\n");
+    if (rng() % 4 == 0) text.insert(text.begin() + static_cast<std::ptrdiff_t>(rng() % text.size()), '\n');
     const std::size_t at = cutPoint(text);
     ASSERT_LE(at, text.size());
     if (at == 0) continue;
