@@ -46,32 +46,29 @@ QString nameFromBytes(const QByteArray& bytes) {
   return name;
 }
 
-QByteArray nameBytes(const QString& name) {
-  QByteArray bytes;
-  qsizetype plain = 0;
+// `name` rebuilt: its plain stretches through `plain`, each escaped byte
+// through `byte`.
+template <class Out, class Plain, class Byte>
+Out rebuilt(const QString& name, Plain plain, Byte byte) {
+  Out out;
+  qsizetype from = 0;
   for (qsizetype i = 0; i < name.size(); ++i) {
     if (!escapedAt(name, i)) continue;
-    bytes += QStringView(name).mid(plain, i - plain).toUtf8();
-    bytes += static_cast<char>(name[i].unicode() - 0xDC00);
-    plain = i + 1;
+    out += plain(QStringView(name).mid(from, i - from));
+    out += byte(static_cast<unsigned char>(name[i].unicode() - 0xDC00));
+    from = i + 1;
   }
-  if (plain == 0) return name.toUtf8();
-  bytes += QStringView(name).mid(plain).toUtf8();
-  return bytes;
+  out += plain(QStringView(name).mid(from));
+  return out;
+}
+
+QByteArray nameBytes(const QString& name) {
+  return rebuilt<QByteArray>(name, [](QStringView s) { return s.toUtf8(); }, [](unsigned char b) { return QByteArray(1, static_cast<char>(b)); });
 }
 
 QString shownName(const QString& name) {
-  QString shown;
-  qsizetype plain = 0;
-  for (qsizetype i = 0; i < name.size(); ++i) {
-    if (!escapedAt(name, i)) continue;
-    shown += QStringView(name).mid(plain, i - plain);
-    shown += QStringLiteral("\\x") + QString::number(name[i].unicode() - 0xDC00, 16).toUpper();
-    plain = i + 1;
-  }
-  if (plain == 0) return name;
-  shown += QStringView(name).mid(plain);
-  return shown;
+  return rebuilt<QString>(name, [](QStringView s) { return s.toString(); },
+                          [](unsigned char b) { return QStringLiteral("\\x") + QString::number(b, 16).toUpper(); });
 }
 
 int openToRead(const QString& name) {
