@@ -24,9 +24,6 @@ using io::nameBytes;
 
 bool statOf(const QString& path, struct stat& st) { return ::stat(nameBytes(path).constData(), &st) == 0; }
 
-// The extension of what LibreOffice makes of an older format.
-QString olderTarget(const QString& to) { return to == u"odt" ? QStringLiteral("odt") : QStringLiteral("docx"); }
-
 // Text by its first block: no NUL in it, unless it is UTF-16 by its mark.
 bool looksLikeText(const QByteArray& head) {
   return head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") || !head.contains('\0');
@@ -174,7 +171,7 @@ Classified classifyContent(const QString& path, const QString& to, bool extensio
     return c;
   }
   c.kind = format->kind;
-  if (extension && !format->outputKind) c.extension = olderTarget(to);
+  if (extension && !format->outputKind) c.extension = documents::olderFormatTarget(to);
   // A package's kind is in its content types: read whole, from the same
   // descriptor.
   QByteArray rest;

@@ -39,9 +39,10 @@ QByteArray headOf(const QString& path) {
 }
 
 
-QString olderTarget(const QString& to) { return to == u"odt" ? QStringLiteral("odt") : QStringLiteral("docx"); }
 
 }  // namespace
+
+QString olderFormatTarget(const QString& to) { return to == u"odt" ? QStringLiteral("odt") : QStringLiteral("docx"); }
 
 DocumentKind documentKindByName(const QString& path) {
   const Format* f = formatNamed(QFileInfo(path).suffix());
@@ -62,7 +63,7 @@ DocumentKind documentKind(const QString& path) {
 QString convertedDocumentExtensionOf(const QByteArray& bytes, const QString& to) {
   const Format* f = formatOf(bytes.left(4096));
   if (!f) return {};
-  if (!f->outputKind) return olderTarget(to);
+  if (!f->outputKind) return olderFormatTarget(to);
   try {
     return f->outputKind(bytes, {});
   } catch (const DocumentError&) {
@@ -73,10 +74,10 @@ QString convertedDocumentExtensionOf(const QByteArray& bytes, const QString& to)
 QString convertedDocumentExtension(const QString& path, const QString& to) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   const Format* f = formatOf(headOf(path));
-  if (!f) return documentKindByName(path) == DocumentKind::olderFormat ? olderTarget(to) : suffix;
+  if (!f) return documentKindByName(path) == DocumentKind::olderFormat ? olderFormatTarget(to) : suffix;
   QByteArray bytes;
   if (f->outputKind && !io::readFile(path, bytes).isEmpty()) return suffix;
-  const QString extension = f->outputKind ? convertedDocumentExtensionOf(bytes, to) : olderTarget(to);
+  const QString extension = f->outputKind ? convertedDocumentExtensionOf(bytes, to) : olderFormatTarget(to);
   return extension.isEmpty() ? suffix : extension;
 }
 
@@ -139,7 +140,7 @@ DocumentOutcome convertOlderDocument(const QString& path, const QString& font, c
 DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString& extension, const QString& font, const QString& to,
                                           int seconds) {
   DocumentOutcome outcome;
-  const QString target = olderTarget(to);
+  const QString target = olderFormatTarget(to);
   // LibreOffice reads any file at all, as text where it knows no better:
   // only what starts as a word processor's file goes to it.
   const Format* format = formatOf(bytes.left(4096), extension);

@@ -43,6 +43,10 @@ QString convertedDocumentExtension(const QString& path, const QString& to = {});
 // The same for a document held in memory; empty where it is none.
 QString convertedDocumentExtensionOf(const QByteArray& bytes, const QString& to = {});
 
+// What LibreOffice makes of an older format: "odt" for `to` "odt", else
+// "docx".
+QString olderFormatTarget(const QString& to);
+
 // Where a converted document goes by default: "name-unicode.docx" beside it,
 // with the extension of its kind.
 QString convertedDocumentPath(const QString& path, const QString& to = {});
