@@ -98,8 +98,7 @@ static_assert(
     }(),
     "a letter or sign is one character");
 
-constexpr std::uint16_t kOverstrikes =
-    font::kDotBelow | font::kMacron | font::kOverline | font::kDieresis | font::kIotaSubscript;
+using font::kOverstrikes;
 constexpr std::size_t kMarkSets = 1 << 10;
 
 // The most one letter, sign or run of marks writes: a letter of three bytes

@@ -41,6 +41,10 @@ enum Mark : std::uint16_t {
   kOverline = 1 << 9,
 };
 
+// The marks drawn over the letter right before them, small or capital: the
+// others (breathings and accents) go before a capital.
+inline constexpr std::uint16_t kOverstrikes = kDotBelow | kMacron | kOverline | kDieresis | kIotaSubscript;
+
 // The marks drawn alone, in their spacing forms, so that the parts of a
 // breathing with an accent stand side by side rather than stacked. The dot
 // below and the overline have none.

@@ -17,7 +17,7 @@ using Marks = std::uint16_t;
 using font::FontCode;
 using font::Kind;
 
-constexpr Marks kOverstrikes = font::kDotBelow | font::kMacron | font::kOverline | font::kDieresis | font::kIotaSubscript;
+using font::kOverstrikes;
 constexpr char16_t kNoBreakSpace = u'\u00A0';
 const std::u16string kSeven(1, kNoBreakSpace);
 
@@ -27,13 +27,6 @@ enum GroupIndex : std::size_t { kBackspace, kKeys, kFirstAfter };
 // The first store: the characters that end a word after pending marks.
 // The others hold capitals, and the forms they take with marks.
 constexpr std::size_t kOthers = 0;
-
-// A key for each mark alone, to spell a set of marks in keys.
-constexpr std::pair<Marks, char> kSingleMarkKeys[] = {
-    {font::kSmooth, '0'},     {font::kRough, '9'},    {font::kAcute, '/'},         {font::kGrave, '\\'},
-    {font::kCircumflex, '='}, {font::kDieresis, '+'}, {font::kIotaSubscript, '|'}, {font::kMacron, '<'},
-    {font::kDotBelow, '?'},   {font::kOverline, '8'},
-};
 
 std::u16string utf16(std::string_view utf8) {
   std::u16string out;
@@ -51,10 +44,18 @@ std::u16string utf16(std::string_view utf8) {
 // What the converter gives for keys typed on their own.
 std::u16string converted(const std::string& keys) { return utf16(convert::fromSpionicBytes(keys).text); }
 
+// A set of marks spelled in keys: for each mark, the first key that gives it
+// alone.
 std::string keysFor(Marks marks) {
   std::string keys;
-  for (const auto& [mark, key] : kSingleMarkKeys)
-    if (marks & mark) keys += key;
+  for (const font::MarkOrder& m : font::markOrder()) {
+    if (!(marks & m.mark)) continue;
+    for (const FontCode& f : font::kFontCodes)
+      if (f.kind == Kind::mark && f.marks == m.mark) {
+        keys += f.code;
+        break;
+      }
+  }
   return keys;
 }
 

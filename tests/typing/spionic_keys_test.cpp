@@ -66,7 +66,7 @@ std::string markKeys(Marks marks, std::mt19937& rng) {
   return out;
 }
 
-constexpr Marks kOverstrikes = font::kDotBelow | font::kMacron | font::kOverline | font::kDieresis | font::kIotaSubscript;
+using font::kOverstrikes;
 
 // Every letter of the font with every set of marks that Unicode writes as
 // one character: the keys of its letter and its marks.
