@@ -21,7 +21,7 @@
 
 #include "batch/batch.h"
 #include "cli/commands.h"
-#include "cli/text_stream.h"
+#include "batch/text_stream.h"
 #include "documents/documents.h"
 #include "io/file_name.h"
 #include "io/output_file.h"
@@ -31,6 +31,9 @@ namespace {
 
 using documents::DocumentKind;
 using convert::Warning;
+using batch::TextSink;
+using batch::TextOutcome;
+using batch::convertText;
 
 QString plural(std::size_t n, const char* one, const char* many) {
   return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
