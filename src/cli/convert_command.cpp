@@ -39,9 +39,8 @@ using batch::refusal;
 
 QString shown(const QString& path) { return path == u"-" ? QStringLiteral("<stdin>") : path; }
 
-// A line of a conversion as the console shows it: an error names the program.
-QString consoleLine(const batch::Line& line) { return line.error ? errorLine(line.text) : line.text; }
-void sayLine(const batch::Line& line) { say(consoleLine(line)); }
+// A line of a conversion as the console says it: an error names the program.
+void sayLine(const batch::Line& line) { say(line.error ? errorLine(line.text) : line.text); }
 
 // ---- Standard input --------------------------------------------------------
 
