@@ -19,7 +19,7 @@
 
 #include "convert/spionic.h"
 
-namespace dovetta::cli {
+namespace dovetta::batch {
 
 class TextSink {
  public:
@@ -42,4 +42,4 @@ struct TextOutcome {
 // at, is read first.
 TextOutcome convertText(const QString& path, TextSink& sink, std::string alreadyRead = {});
 
-}  // namespace dovetta::cli
+}  // namespace dovetta::batch

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/text_stream.h"
+#include "batch/text_stream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +19,7 @@
 #include "font/font_map.h"
 #include "io/file_name.h"
 
-namespace dovetta::cli {
+namespace dovetta::batch {
 namespace {
 
 using convert::Converted;
@@ -328,4 +328,4 @@ TextOutcome convertText(const QString& path, TextSink& sink, std::string already
   return outcome;
 }
 
-}  // namespace dovetta::cli
+}  // namespace dovetta::batch

@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+#include "batch/job.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+
+#include "batch/text_stream.h"
+#include "io/file_name.h"
+
+namespace dovetta::batch {
+
+QString plural(std::size_t n, const char* one, const char* many) {
+  return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+void FileReport::add(const Line& line) {
+  if (immediate_)
+    immediate_(line);
+  else
+    lines_.push_back(line);
+}
+
+void FileReport::warning(const convert::Warning& w) {
+  if (++warnings_ <= convert::kKeptWarnings)
+    line(QStringLiteral("%1:%2:%3: warning: %4").arg(where_).arg(w.line).arg(w.column).arg(QString::fromStdString(w.message)));
+}
+
+void FileReport::countRest(std::size_t total) {
+  if (total > convert::kKeptWarnings) line(documents::notShownLine(where_, total - convert::kKeptWarnings));
+}
+
+bool Inputs::contains(const std::optional<io::FileId>& id) const {
+  return id && std::find(ids.begin(), ids.end(), *id) != ids.end();
+}
+
+std::optional<Line> refusal(const QString& target, const Inputs& inputs, const Settings& settings) {
+  if (target == u"-") {
+    struct stat st {};
+    if (::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) &&
+        inputs.contains(io::FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)}))
+      return Line{QStringLiteral("-: standard output is an input of this command"), true};
+    return {};
+  }
+  const auto id = io::regularFileId(target);
+  if (inputs.contains(id)) return Line{QStringLiteral("%1: is an input of this command; not written").arg(target), true};
+  if (id && !settings.force) return Line{QStringLiteral("%1: exists; --force writes over it").arg(target), true};
+  return {};
+}
+
+bool extensionFits(const QString& target, const QString& extension) {
+  if (target == u"-" || extension.isEmpty()) return true;
+  struct stat st {};
+  if (::stat(io::nameBytes(target).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return true;
+  return QFileInfo(target).suffix().compare(extension, Qt::CaseInsensitive) == 0;
+}
+
+bool textFits(const QString& target) {
+  if (target == u"-" || documents::documentKindByName(target) == DocumentKind::text) return true;
+  struct stat st {};
+  return ::stat(io::nameBytes(target).constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// ---- One document ---------------------------------------------------------
+
+FileResult finishDocument(const documents::DocumentOutcome& o, const QString& target, FileReport& report, bool inFolder) {
+  if (!o.error.isEmpty()) {
+    report.error(o.error);
+    return {Result::failed};
+  }
+  for (const documents::DocumentWarning& w : o.warnings) report.line(w.line(report.where()));
+  if (const QString rest = o.restLine(report.where()); !rest.isEmpty()) report.line(rest);
+  if (!o.note.isEmpty()) report.line(QStringLiteral("%1: %2").arg(report.where(), o.note));
+  const std::size_t warnings = static_cast<std::size_t>(std::max(0, o.warningCount));
+  if (o.runs == 0) {
+    if (!inFolder) report.line(QStringLiteral("%1: no SPIonic text in it; nothing written").arg(report.where()));
+    return {Result::skipped, warnings};
+  }
+  if (!extensionFits(target, o.extension)) {
+    report.error(target, QStringLiteral("a converted %1 document must end in .%1").arg(o.extension));
+    return {Result::failed, warnings};
+  }
+  if (target == u"-" && ::isatty(STDOUT_FILENO)) {
+    report.error(QStringLiteral("a converted .%1 document is not written to a terminal; name its file with -o").arg(o.extension));
+    return {Result::failed, warnings};
+  }
+  if (const QString error = io::writeOutputFile(target, o.bytes); !error.isEmpty()) {
+    report.namedError(error);
+    return {Result::failed, warnings};
+  }
+  if (!inFolder)
+    report.line(QStringLiteral("%1: %2 converted into %3")
+                    .arg(report.where(), plural(static_cast<std::size_t>(o.runs), "run of SPIonic text", "runs of SPIonic text"),
+                         target == u"-" ? QStringLiteral("standard output") : target));
+  return {Result::converted, warnings};
+}
+
+FileResult convertOneDocument(const QString& in, DocumentKind kind, const QString& target, const Inputs& inputs,
+                              const Settings& settings, FileReport& report, bool inFolder) {
+  const auto failed = [&](const QString& reason) {
+    report.error(reason);
+    return FileResult{Result::failed};
+  };
+  struct stat st {};
+  if (::stat(io::nameBytes(in).constData(), &st) != 0) return failed(io::systemReason(errno));
+  if (S_ISDIR(st.st_mode)) return failed(QStringLiteral("is a directory"));
+  if (!S_ISREG(st.st_mode)) return failed(QStringLiteral("is not a regular file"));
+  if (const auto no = refusal(target, inputs, settings)) {
+    report.add(*no);
+    // In a folder an output there already is one not to touch, not a fault.
+    return {inFolder && !inputs.contains(io::regularFileId(target)) ? Result::skipped : Result::failed};
+  }
+
+  documents::DocumentOutcome o;
+  if (kind == DocumentKind::olderFormat) {
+    o = documents::convertOlderDocument(in, settings.font, settings.to);
+  } else {
+    QByteArray bytes;
+    if (const QString error = io::readFile(in, bytes); !error.isEmpty()) return failed(error);
+    o = documents::convertDocumentBytes(bytes, settings.font);
+  }
+  return finishDocument(o, target, report, inFolder);
+}
+
+// ---- Text -----------------------------------------------------------------
+
+namespace {
+
+class OutputSink : public TextSink {
+ public:
+  OutputSink(io::OutputFile& out, FileReport& report) : out_(out), report_(report) {}
+  QString write(std::string_view utf8) override { return out_.write(utf8.data(), utf8.size()); }
+  void warning(const convert::Warning& w) override { report_.warning(w); }
+
+ private:
+  io::OutputFile& out_;
+  FileReport& report_;
+};
+
+}  // namespace
+
+FileResult convertOneText(const QString& in, io::OutputFile& out, FileReport& report, QString& outputError, std::string alreadyRead) {
+  OutputSink sink(out, report);
+  const TextOutcome t = convertText(in, sink, std::move(alreadyRead));
+  report.countRest(t.warnings);
+  if (t.readAsWindows1252) report.line(QStringLiteral("%1: not UTF-8; read as Windows-1252").arg(report.where()));
+  outputError = t.outputError;
+  if (!t.error.isEmpty()) report.error(t.error);
+  if (!t.error.isEmpty() || !t.outputError.isEmpty()) return {Result::failed, t.warnings};
+  return {t.changed ? Result::converted : Result::skipped, t.warnings};
+}
+
+// ---- In a folder run -------------------------------------------------------
+
+FileResult convertInFolder(const Input& input, const Output& output, const Inputs& inputs, const Settings& settings,
+                           FileReport& report) {
+  const QString& target = output.path;
+  const QString folder = QFileInfo(target).path();
+  if (!output.refusal.isEmpty()) {
+    report.error(output.refusal);
+    return {Result::failed};
+  }
+  if (const QString error = io::makePath(folder); !error.isEmpty()) {
+    report.error(QStringLiteral("cannot make the folder %1: %2").arg(folder, error));
+    return {Result::failed};
+  }
+  if (input.kind != DocumentKind::text) return convertOneDocument(input.path, input.kind, target, inputs, settings, report, true);
+  if (const auto no = refusal(target, inputs, settings)) {
+    report.add(*no);
+    return {inputs.contains(io::regularFileId(target)) ? Result::failed : Result::skipped};
+  }
+  FileResult r;
+  io::OutputFile out;
+  QString outputError = out.open(target);
+  if (outputError.isEmpty()) r = convertOneText(input.path, out, report, outputError);
+  if (!outputError.isEmpty()) {
+    report.namedError(outputError);
+    r.result = Result::failed;
+  } else if (r.result == Result::converted) {
+    if (const QString error = out.finish(); !error.isEmpty()) {
+      report.namedError(error);
+      r.result = Result::failed;
+    }
+  }
+  // Unchanged text held no SPIonic, such as a file already in Unicode:
+  // nothing is written for it, and what the converter found odd in it
+  // (every Greek letter has no glyph in the font) is no news.
+  if (r.result == Result::skipped) {
+    report.clear();
+    r.warnings = 0;
+  }
+  return r;
+}
+
+}  // namespace dovetta::batch

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#include "batch/run.h"
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+#include "io/output_file.h"
+
+namespace dovetta::batch {
+
+Counts run(const Walk& walk, const QString& outputDir, const Settings& settings, int jobs, Listener& listener) {
+  const std::vector<Output> outputs = decideOutputs(walk.inputs, outputDir);
+  Inputs inputs;
+  for (const Input& i : walk.inputs)
+    if (const auto id = io::regularFileId(i.path)) inputs.ids.push_back(*id);
+
+  std::mutex lock;  // over the counts, the next file and the listener
+  std::size_t next = 0;
+  Counts counts;
+  counts.skipped = walk.skipped;
+  counts.failed = walk.problems.size();
+
+  const auto work = [&] {
+    for (;;) {
+      std::size_t i;
+      {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (next >= walk.inputs.size() || listener.cancelled()) return;
+        i = next++;
+        listener.started(walk.inputs[i].path);
+      }
+      const Input& input = walk.inputs[i];
+      FileReport report(input.path);
+      const FileResult r = convertInFolder(input, outputs[i], inputs, settings, report);
+
+      const std::lock_guard<std::mutex> hold(lock);
+      counts.converted += r.result == Result::converted;
+      counts.skipped += r.result == Result::skipped;
+      counts.failed += r.result == Result::failed;
+      counts.withWarnings += r.warnings > 0;
+      listener.finished({input.path, outputs[i].path, r.result, r.warnings, report.lines()});
+    }
+  };
+  std::vector<std::thread> threads;
+  const std::size_t count = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1, std::max<std::size_t>(1, walk.inputs.size()));
+  for (std::size_t t = 1; t < count; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  return counts;
+}
+
+}  // namespace dovetta::batch

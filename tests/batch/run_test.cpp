@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: MIT
+// A folder run used as a converter window uses it: no process, a listener
+// that records what it is told.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <set>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "../documents/document_support.h"
+#include "batch/run.h"
+
+namespace dovetta::batch {
+namespace {
+
+using documents::docs::member;
+using documents::docs::unzip;
+using documents::docs::wordDocument;
+using documents::docs::wordPackage;
+
+void put(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QByteArray docx(const QByteArray& text, const QByteArray& font = "SPIonic") {
+  return wordPackage(wordDocument(R"(<w:p><w:r><w:rPr><w:rFonts w:ascii=")" + font + R"(" w:hAnsi=")" + font + R"("/></w:rPr><w:t>)" +
+                                  text + "</w:t></w:r></w:p>"));
+}
+
+// Every file under `root`, hidden ones too, by its path from there.
+std::set<QString> filesUnder(const QString& root) {
+  std::set<QString> files;
+  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) files.insert(QDir(root).relativeFilePath(it.next()));
+  return files;
+}
+
+// Records every call, and checks that the run makes them one at a time
+// and finishes only what it started.
+class Recorder : public Listener {
+ public:
+  explicit Recorder(std::size_t stopAfter = std::size_t(-1)) : stopAfter_(stopAfter) {}
+
+  void started(const QString& input) override {
+    enter();
+    EXPECT_TRUE(underWay.insert(input).second) << input.toStdString() << " started twice";
+    startedOrder.push_back(input);
+    leave();
+  }
+  void finished(const FinishedJob& job) override {
+    enter();
+    EXPECT_EQ(underWay.erase(job.input), 1u) << job.input.toStdString() << " finished without a start";
+    EXPECT_TRUE(jobs.emplace(job.input, job).second);
+    leave();
+  }
+  bool cancelled() override {
+    enter();
+    ++asked;
+    const bool stop = jobs.size() >= stopAfter_;
+    leave();
+    return stop;
+  }
+
+  std::vector<QString> startedOrder;
+  std::set<QString> underWay;
+  std::map<QString, FinishedJob> jobs;
+  std::size_t asked = 0;
+
+ private:
+  void enter() { EXPECT_FALSE(inside_.exchange(true)) << "two calls of the listener at once"; }
+  void leave() { inside_ = false; }
+
+  std::size_t stopAfter_;
+  std::atomic<bool> inside_{false};
+};
+
+struct Folder {
+  QTemporaryDir dir;
+  QString in = dir.filePath(QStringLiteral("in"));
+  QString at(const char* name) const { return in + u'/' + QString::fromUtf8(name); }
+};
+
+// One file of each outcome; what each job must report, and leave.
+struct Case {
+  const char* input;
+  QByteArray content;
+  Result result;
+  const char* output;          // beside the input; nullptr where the walk names none
+  std::vector<Line> lines;     // with the input's folder for %1
+  QByteArray written;          // the output's bytes afterwards, or a word of its document part; empty: no file
+  std::size_t warnings = 0;
+};
+
+TEST(BatchRun, EachJobReportsItsResultLinesAndOutputWithAnyNumberOfThreads) {
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    Folder f;
+    const std::vector<Case> cases = {
+        {"a.txt", "lo/goj\n", Result::converted, "a-unicode.txt", {}, "λόγος\n"},
+        {"b/essay.docx", docx("lo/goj"), Result::converted, "b/essay-unicode.docx", {}, "λόγος"},
+        // Damaged: of the kind its name says, and failed with its reason, no
+        // text converted out of its bytes.
+        {"broken.docx", "PK\3\4 not a zip at all", Result::failed, "broken-unicode.docx", {{QString(), true}}, {}},
+        // Already Unicode, and Latin only: nothing to convert, nothing said.
+        {"greek.txt", "λόγος\n", Result::skipped, "greek-unicode.txt", {}, {}},
+        {"latin.docx", docx("plain", "Arial"), Result::skipped, "latin-unicode.docx", {}, {}},
+        // An output there before is left alone, and its refusal is an error line.
+        {"old.txt", "a)/\n", Result::skipped, "old-unicode.txt", {{"%1/old-unicode.txt: exists; --force writes over it", true}}, "mine"},
+        {"warned.txt", "lo/goj λ\n", Result::converted, "warned-unicode.txt",
+         {{"%1/warned.txt:1:8: warning: a character the font has no glyph for, passed on as it is", false}}, "λόγος λ\n", 1},
+    };
+    for (const Case& c : cases) put(f.at(c.input), c.content);
+    put(f.at("old-unicode.txt"), "mine");
+    put(f.at("picture.bin"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));  // no kind to convert: skipped by the walk
+
+    const Walk walk = batch::walk({f.in}, {}, QStringLiteral("docx"), false, threads);
+    ASSERT_TRUE(walk.problems.empty());
+    EXPECT_EQ(walk.skipped, 1u);
+    Recorder recorder;
+    const Counts counts = run(walk, {}, Settings{documents::kDefaultFont}, threads, recorder);
+    EXPECT_EQ(counts.converted, 3u);
+    EXPECT_EQ(counts.skipped, 4u);
+    EXPECT_EQ(counts.withWarnings, 1u);
+    EXPECT_EQ(counts.failed, 1u);
+    EXPECT_TRUE(recorder.underWay.empty());
+    ASSERT_EQ(recorder.jobs.size(), cases.size());
+
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.input);
+      const QString input = f.at(c.input);
+      ASSERT_EQ(recorder.jobs.count(input), 1u);
+      const FinishedJob& job = recorder.jobs.at(input);
+      EXPECT_EQ(job.result, c.result);
+      EXPECT_EQ(job.output, f.at(c.output));
+      EXPECT_EQ(job.warnings, c.warnings);
+      ASSERT_EQ(job.lines.size(), c.lines.size());
+      for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        EXPECT_EQ(job.lines[i].error, c.lines[i].error);
+        if (c.lines[i].text.isEmpty())  // the reason is the documents layer's: only whose it is
+          EXPECT_TRUE(job.lines[i].text.startsWith(input + QStringLiteral(": "))) << job.lines[i].text.toStdString();
+        else
+          EXPECT_EQ(job.lines[i].text, c.lines[i].text.arg(f.in));
+        EXPECT_FALSE(job.lines[i].text.contains(QStringLiteral("dovetta-cli"))) << "the console names itself";
+      }
+      const QString output = f.at(c.output);
+      if (c.written.isEmpty())
+        EXPECT_FALSE(QFile::exists(output));
+      else if (output.endsWith(QStringLiteral(".docx")))
+        EXPECT_TRUE(member(unzip(read(output)), QStringLiteral("word/document.xml")).contains(c.written));
+      else
+        EXPECT_EQ(read(output), c.written);
+    }
+    EXPECT_EQ(filesUnder(f.in).size(), cases.size() + 2 + 3) << "the inputs, old-unicode.txt, picture.bin and three outputs";
+  }
+}
+
+TEST(BatchRun, AnOutputFolderTakesTheTreeAndASecondRunFindsNothingNew) {
+  Folder f;
+  put(f.at("one.txt"), "lo/goj\n");
+  put(f.at("deep/two.docx"), docx("lo/goj"));
+  const QString out = f.dir.filePath(QStringLiteral("out"));
+  Recorder first;
+  const Counts c1 = run(walk({f.in}, out, QStringLiteral("docx"), false, 2), out, Settings{documents::kDefaultFont}, 2, first);
+  EXPECT_EQ(c1.converted, 2u);
+  EXPECT_EQ(filesUnder(out), (std::set<QString>{QStringLiteral("one.txt"), QStringLiteral("deep/two.docx")}));
+  EXPECT_EQ(first.jobs.at(f.at("deep/two.docx")).output, out + QStringLiteral("/deep/two.docx"));
+
+  // The outputs are there: each is refused, and stays as it was.
+  put(out + QStringLiteral("/one.txt"), "mine");
+  Recorder second;
+  const Counts c2 = run(walk({f.in}, out, QStringLiteral("docx"), false, 2), out, Settings{documents::kDefaultFont}, 2, second);
+  EXPECT_EQ(c2.converted, 0u);
+  EXPECT_EQ(c2.skipped, 2u);
+  EXPECT_EQ(c2.failed, 0u);
+  EXPECT_EQ(read(out + QStringLiteral("/one.txt")), "mine");
+  for (const auto& [input, job] : second.jobs) {
+    ASSERT_EQ(job.lines.size(), 1u) << input.toStdString();
+    EXPECT_EQ(job.lines[0], (Line{job.output + QStringLiteral(": exists; --force writes over it"), true}));
+  }
+}
+
+TEST(BatchRun, ACancelStopsBeforeTheNextFileAndLeavesNoTemporaryFile) {
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    Folder f;
+    for (int i = 0; i < 6; ++i) put(f.in + QStringLiteral("/n%1.txt").arg(i), "lo/goj " + QByteArray(i, 'a') + "\n");
+    put(f.at("n6.docx"), docx("lo/goj"));
+    const Walk walk = batch::walk({f.in}, {}, QStringLiteral("docx"), false, threads);
+    ASSERT_EQ(walk.inputs.size(), 7u);
+
+    Recorder recorder(1);
+    const Counts counts = run(walk, {}, Settings{documents::kDefaultFont}, threads, recorder);
+    // Those under way when the first finished still finish, whole; with one
+    // thread that is none.
+    EXPECT_GE(recorder.jobs.size(), 1u);
+    EXPECT_LE(recorder.jobs.size(), static_cast<std::size_t>(threads));
+    if (threads == 1) {
+      EXPECT_EQ(recorder.startedOrder, std::vector<QString>{f.at("n0.txt")});
+    }
+    EXPECT_TRUE(recorder.underWay.empty());
+    EXPECT_EQ(counts.converted, recorder.jobs.size());
+    EXPECT_EQ(counts.skipped + counts.failed, 0u);
+
+    std::set<QString> expected;
+    for (const Input& input : walk.inputs) {
+      expected.insert(QDir(f.in).relativeFilePath(input.path));
+      const QString output = QFileInfo(input.path).path() + u'/' + QFileInfo(input.path).completeBaseName() + QStringLiteral("-unicode.") +
+                             QFileInfo(input.path).suffix();
+      if (recorder.jobs.count(input.path)) {
+        EXPECT_EQ(recorder.jobs.at(input.path).output, output);
+        EXPECT_EQ(recorder.jobs.at(input.path).result, Result::converted);
+        expected.insert(QDir(f.in).relativeFilePath(output));
+      }
+    }
+    EXPECT_EQ(filesUnder(f.in), expected) << "the inputs, the outputs of the jobs finished, and nothing else";
+    EXPECT_EQ(read(f.at("n0-unicode.txt")), "λόγος \n");
+  }
+}
+
+}  // namespace
+}  // namespace dovetta::batch
