@@ -26,7 +26,8 @@ echo "$depends" | grep -q 'libqt6widgets6' || fail "Depends does not name libqt6
 echo "$depends" | grep -q 'fonts-dejavu-core' || fail "Depends does not name fonts-dejavu-core"
 
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/dovetta ./usr/bin/dovetta-cli \
+for f in ./usr/bin/dovetta ./usr/bin/dovetta-cli ./usr/bin/dovetta-convert \
+         ./usr/share/applications/com.marnholt.Dovetta.Converter.desktop \
          ./usr/share/applications/com.marnholt.Dovetta.desktop \
          ./usr/share/icons/hicolor/scalable/apps/com.marnholt.Dovetta.svg \
          ./usr/share/metainfo/com.marnholt.Dovetta.metainfo.xml \

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Dovetta Converter: documents and text files dropped on the window, or
+// chosen, become Unicode through the same batch the console tool runs. The
+// window lists every file with its state and output; the work runs on
+// worker threads, and Cancel stops between files.
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <QWidget>
+
+#include "convert_app/batch_model.h"
+
+class QFontComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSettings;
+class QTableView;
+
+namespace dovetta::convert_app {
+
+class ConverterWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `settings` keeps the font and where outputs go, per user.
+  explicit ConverterWindow(QSettings& settings, QWidget* parent = nullptr);
+  ~ConverterWindow() override;
+
+  // Converts the files and folders given; while a batch runs, says so and
+  // takes nothing more.
+  void convert(const QStringList& paths);
+  bool busy() const { return worker_.joinable(); }
+  void cancel() { cancelled_ = true; }
+  BatchModel& model() { return model_; }
+  QString summary() const;
+
+ signals:
+  void batchFinished();
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void work(QStringList paths, QString outputDir, batch::Settings settings);
+  // Asked on the window's thread, once a batch: outputs that exist already.
+  bool replaceExisting(std::size_t count);
+  void showLines();
+  void openOutput(const QModelIndex& index);
+  void chooseFiles();
+  void chooseFolderToConvert();
+  void chooseOutputFolder();
+  void finished();
+
+  QSettings& settings_;
+  BatchModel model_;
+  QTableView* table_;
+  QProgressBar* progress_;
+  QPushButton* cancel_;
+  QLabel* status_;
+  QPlainTextEdit* lines_;
+  QFontComboBox* font_;
+  QRadioButton* beside_;
+  QRadioButton* intoFolder_;
+  QPushButton* outputFolderButton_;
+  QString outputFolder_;
+  std::thread worker_;
+  std::atomic<bool> cancelled_{false};
+  std::mutex answerLock_;
+  std::optional<std::promise<bool>> answer_;  // the worker waits on it
+  batch::Counts counts_;
+  std::size_t walkSkipped_ = 0;
+};
+
+}  // namespace dovetta::convert_app

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+// Dovetta Converter driven as a user would: files dropped on it, the list of
+// rows and their states, the files on disk, a cancel in the middle, an
+// existing output asked about once, and the lines of a file with warnings.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QDropEvent>
+#include <QFile>
+#include <QFontComboBox>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include "convert_app/converter_window.h"
+
+namespace dovetta::convert_app {
+namespace {
+
+void put(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray read(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class ConverterWindowTest : public testing::Test {
+ protected:
+  ConverterWindowTest() : settings_(dir_.filePath("settings.ini"), QSettings::IniFormat), window_(settings_) {
+    window_.show();
+  }
+  // Drops `paths` on the window as a file manager does, and waits for the batch.
+  void drop(const QStringList& paths, bool wait = true) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window_, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the window takes files";
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window_, &dropped);
+    if (wait) waitForTheBatch();
+  }
+  void waitForTheBatch() {
+    QSignalSpy done(&window_, &ConverterWindow::batchFinished);
+    ASSERT_TRUE(window_.busy() || !done.isEmpty());
+    ASSERT_TRUE(done.wait(120000)) << "the batch ends";
+  }
+  QStringList states() const {
+    QStringList out;
+    for (int r = 0; r < const_cast<ConverterWindow&>(window_).model().rowCount(); ++r) {
+      const auto& row = const_cast<ConverterWindow&>(window_).model().row(r);
+      out << QFileInfo(row.input).fileName() + u'=' + BatchModel::stateText(row);
+    }
+    out.sort();
+    return out;
+  }
+  QString in(const QString& name) const { return dir_.filePath("in/" + name); }
+
+  QTemporaryDir dir_;
+  QSettings settings_;
+  ConverterWindow window_;
+};
+
+TEST_F(ConverterWindowTest, ADroppedFolderListsEveryFileWithItsStateAndOutput) {
+  put(in("john.txt"), "ou3twj ga\\r h)ga/phsen\n");
+  put(in("sub/greek.txt"), "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82\n");  // already Unicode
+  put(in("sub/odd.txt"), "lo/goj \xEF\xBF\xBF 1\n");                       // converts, with warnings
+  drop({dir_.filePath("in")});
+  EXPECT_EQ(states(), (QStringList{"greek.txt=skipped: nothing in it to convert", "john.txt=converted",
+                                   "odd.txt=converted, with warnings"}));
+  EXPECT_EQ(read(in("john-unicode.txt")), "οὕτως γὰρ ἠγάπησεν\n");
+  EXPECT_FALSE(QFile::exists(in("sub/greek-unicode.txt")));
+  const int john = window_.model().rowOf(in("john.txt"));
+  EXPECT_EQ(window_.model().data(window_.model().index(john, BatchModel::kOutput), Qt::DisplayRole).toString(), "john-unicode.txt");
+  EXPECT_EQ(window_.model().data(window_.model().index(john, BatchModel::kKind), Qt::DisplayRole).toString(), "text");
+  EXPECT_EQ(window_.summary(), "2 files converted, 1 skipped, 1 with warnings, 0 failed");
+
+  // The warnings of a file, each with its place, for the selected row.
+  auto* table = window_.findChild<QTableView*>();
+  table->setCurrentIndex(window_.model().index(window_.model().rowOf(in("sub/odd.txt")), 0));
+  const QString shown = window_.findChild<QPlainTextEdit*>()->toPlainText();
+  EXPECT_TRUE(shown.contains(":1:8: warning: ")) << shown.toStdString();
+}
+
+TEST_F(ConverterWindowTest, CancelStopsBetweenFilesAndLeavesNothingHalfWritten) {
+  for (int i = 0; i < 400; ++i) put(in(QStringLiteral("n%1.txt").arg(i, 3, 10, QLatin1Char('0'))), QByteArray(20000, 'a') + " lo/goj\n");
+  QSignalSpy done(&window_, &ConverterWindow::batchFinished);
+  drop({dir_.filePath("in")}, false);
+  window_.cancel();
+  ASSERT_TRUE(done.wait(120000));
+  int converted = 0, cancelled = 0;
+  for (int r = 0; r < window_.model().rowCount(); ++r) {
+    const Row& row = window_.model().row(r);
+    if (row.state == State::converted) {
+      ++converted;
+      EXPECT_EQ(read(row.output).right(8), " λόγος\n") << row.output.toStdString();
+    } else {
+      EXPECT_EQ(row.state, State::cancelled);
+      EXPECT_FALSE(QFile::exists(row.output)) << row.output.toStdString();
+      ++cancelled;
+    }
+  }
+  EXPECT_GT(cancelled, 0) << "a cancel stops the batch";
+  EXPECT_TRUE(window_.summary().endsWith("; cancelled")) << window_.summary().toStdString();
+  QDirIterator hidden(dir_.filePath("in"), QDir::Files | QDir::Hidden);
+  while (hidden.hasNext()) EXPECT_FALSE(QFileInfo(hidden.next()).fileName().startsWith(u'.')) << "a temporary file left";
+}
+
+// Outputs that are there already are never replaced silently: the window
+// asks once for the whole batch.
+TEST_F(ConverterWindowTest, ExistingOutputsAreAskedAboutOnce) {
+  put(in("a.txt"), "lo/goj\n");
+  put(in("b.txt"), "qeo/j\n");
+  put(in("a-unicode.txt"), "mine");
+  put(in("b-unicode.txt"), "mine too");
+  int asked = 0;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      ++asked;
+      for (QAbstractButton* b : box->buttons())
+        if (b->text().contains("Skip")) b->click();
+    }
+  });
+  answer.start(20);
+  drop({in("a.txt"), in("b.txt")});
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(read(in("a-unicode.txt")), "mine");
+  EXPECT_EQ(read(in("b-unicode.txt")), "mine too");
+  EXPECT_EQ(states(), (QStringList{"a.txt=skipped: its output is there already, kept as it was",
+                                   "b.txt=skipped: its output is there already, kept as it was"}));
+}
+
+// The font of converted documents is remembered with the window's settings.
+TEST_F(ConverterWindowTest, TheFontIsRemembered) {
+  auto* font = window_.findChild<QFontComboBox*>();
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->currentText(), "Times New Roman");
+  font->setCurrentText("Gentium Plus");
+  EXPECT_EQ(settings_.value("Converter/Font").toString(), "Gentium Plus");
+}
+
+}  // namespace
+}  // namespace dovetta::convert_app
