@@ -253,12 +253,14 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
       // Older formats go through LibreOffice, where it is there.
       if ((file.kind == DocumentKind::olderFormat && !office) || (file.kind == DocumentKind::text && !file.looksLikeText)) {
         ++w.skipped;
+        if (file.kind == DocumentKind::olderFormat) w.needOffice.push_back(file.path);
         continue;
       }
       w.inputs.push_back(file);
     }
   }
   std::stable_sort(w.inputs.begin(), w.inputs.end(), [](const Input& a, const Input& b) { return a.path < b.path; });
+  std::sort(w.needOffice.begin(), w.needOffice.end());
   return w;
 }
 

@@ -64,6 +64,7 @@ struct Problem {
 struct Walk {
   std::vector<Input> inputs;  // in the order of their paths, classified
   std::size_t skipped = 0;    // files of no kind to convert
+  std::vector<QString> needOffice;  // of those, older formats, where LibreOffice is not there
   std::vector<Problem> problems;
 };
 

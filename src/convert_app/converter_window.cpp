@@ -200,6 +200,7 @@ void ConverterWindow::convert(const QStringList& paths) {
   lines_->clear();
   cancelled_ = false;
   counts_ = {};
+  needOffice_ = false;
   progress_->setValue(0);
   cancel_->setEnabled(true);
   status_->setText(QStringLiteral("Looking for files…"));
@@ -220,9 +221,12 @@ void ConverterWindow::work(QStringList paths, QString outputDir, batch::Settings
     existing += !outputs[i].path.isEmpty() && io::regularFileId(outputs[i].path).has_value();
   }
   for (const batch::Problem& p : walk.problems) rows.push_back({p.path, QString(), QString(), State::failed, p.reason, {}});
-  onWindow(this, [this, rows, skipped = walk.skipped] {
+  for (const QString& older : walk.needOffice)
+    rows.push_back({older, QStringLiteral(".%1").arg(QFileInfo(older).suffix().toLower()), QString(), State::skipped,
+                    QStringLiteral("an older format, which converts through LibreOffice"), {}});
+  onWindow(this, [this, rows, needOffice = !walk.needOffice.empty()] {
     model_.add(rows);
-    walkSkipped_ = skipped;
+    needOffice_ = needOffice;
   });
   if (existing > 0 && !cancelled_) {
     std::future<bool> replace;
@@ -263,7 +267,9 @@ void ConverterWindow::finished() {
   if (worker_.joinable()) worker_.join();
   if (cancelled_) model_.cancelWaiting();
   cancel_->setEnabled(false);
-  status_->setText(summary());
+  status_->setText(needOffice_ ? summary() + QStringLiteral(". Older formats (.doc, .rtf …) need LibreOffice: "
+                                                             "sudo apt-get install libreoffice-writer-nogui")
+                               : summary());
   showLines();
   emit batchFinished();
 }

@@ -78,7 +78,7 @@ class ConverterWindow : public QWidget {
   std::mutex answerLock_;
   std::optional<std::promise<bool>> answer_;  // the worker waits on it
   batch::Counts counts_;
-  std::size_t walkSkipped_ = 0;
+  bool needOffice_ = false;  // older formats were found, and no LibreOffice
 };
 
 }  // namespace dovetta::convert_app

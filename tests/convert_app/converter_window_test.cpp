@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFontComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -145,6 +146,24 @@ TEST_F(ConverterWindowTest, ExistingOutputsAreAskedAboutOnce) {
   EXPECT_EQ(read(in("b-unicode.txt")), "mine too");
   EXPECT_EQ(states(), (QStringList{"a.txt=skipped: its output is there already, kept as it was",
                                    "b.txt=skipped: its output is there already, kept as it was"}));
+}
+
+// Without LibreOffice, an older format is listed, with what it needs, and
+// the window says once how to get it.
+TEST_F(ConverterWindowTest, OlderFormatsWithoutLibreOfficeSaySoOnce) {
+  put(in("old.doc"), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(512, '\0'));
+  put(in("old.rtf"), "{\\rtf1 lo/goj}");
+  put(in("new.txt"), "lo/goj\n");
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", dir_.filePath("no-programs-here").toUtf8());
+  drop({dir_.filePath("in")});
+  qputenv("PATH", path);
+  EXPECT_EQ(states(), (QStringList{"new.txt=converted", "old.doc=skipped: an older format, which converts through LibreOffice",
+                                   "old.rtf=skipped: an older format, which converts through LibreOffice"}));
+  QString status;
+  for (const QLabel* l : window_.findChildren<QLabel*>())
+    if (l->accessibleName() == "What the batch did") status = l->text();
+  EXPECT_EQ(status.count("sudo apt-get install libreoffice-writer-nogui"), 1) << status.toStdString();
 }
 
 // The font of converted documents is remembered with the window's settings.
