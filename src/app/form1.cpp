@@ -7,7 +7,10 @@
 #include <QHash>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -47,8 +50,23 @@ TForm1::TForm1(QWidget* parent)
 
   picture_->installEventFilter(this);
   StatusBar1->installEventFilter(this);
+  setAcceptDrops(true);
 
   FormCreate();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) return event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenInConverter(paths);
 }
 
 // The context menu is made with the rest of what waits for the first

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/hand_off.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
 #include <QString>
 #include <QUrlQuery>
 
@@ -28,5 +31,10 @@ QUrl webUrl() { return QUrl(QStringLiteral("http://") + QString::fromUtf8(about:
 void ContactAuthor() { QDesktopServices::openUrl(contactUrl()); }
 
 void OpenWebSite() { QDesktopServices::openUrl(webUrl()); }
+
+void OpenInConverter(const QStringList& paths) {
+  const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/dovetta-convert");
+  QProcess::startDetached(QFileInfo(beside).isExecutable() ? beside : QStringLiteral("dovetta-convert"), paths);
+}
 
 }  // namespace dovetta

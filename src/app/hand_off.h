@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Hands the maker's mail and web addresses to the desktop's mail program and
-// browser. Neither waits for nor examines the outcome.
+// browser, and dropped documents to the converter window. None waits for
+// nor examines the outcome.
 
+#include <QStringList>
 #include <QUrl>
 
 namespace dovetta {
@@ -13,5 +15,9 @@ QUrl webUrl();      // "http://" + web address
 
 void ContactAuthor();
 void OpenWebSite();
+
+// Starts Dovetta Converter on `paths`: the one beside this program, as
+// installed and as built, else the one on the PATH.
+void OpenInConverter(const QStringList& paths);
 
 }  // namespace dovetta
