@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <dirent.h>
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "io/file_name.h"
 
@@ -131,8 +133,15 @@ bool list(const Folder& folder, std::vector<Entry>& files, std::vector<Folder>& 
 // file's output is named alone or beside a namesake. `folder` holds the
 // files of one folder, their kinds read.
 bool isEarlierOutput(const Input& file, const std::vector<Input>& folder) {
-  const QString name = QFileInfo(file.path).fileName();
-  const QString base = QFileInfo(name).completeBaseName();
+  QString name = QFileInfo(file.path).fileName();
+  QString base = QFileInfo(name).completeBaseName();
+  // An output kept beside an older one took a number: NAME-unicode-2.EXT.
+  static const QRegularExpression numbered(QStringLiteral("-unicode-[0-9]+$"));
+  if (const QRegularExpressionMatch m = numbered.match(base); m.hasMatch()) {
+    const QString suffix = QFileInfo(name).suffix();
+    base = base.left(m.capturedStart()) + QStringLiteral("-unicode");
+    name = base + (suffix.isEmpty() ? QString() : u'.' + suffix);
+  }
   if (!base.endsWith(QStringLiteral("-unicode"))) return false;
   const QString stem = base.chopped(8);
   for (const Input& source : folder) {
@@ -264,7 +273,36 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
   return w;
 }
 
-std::vector<Output> decideOutputs(const std::vector<Input>& inputs, const QString& outputDir) {
+namespace {
+
+// Each output that is there already moves to the next name that is free
+// on disk and in this run: NAME-2.EXT, NAME-3.EXT.
+void keepWhatIsThere(std::vector<Output>& outputs) {
+  std::set<QString> taken;
+  for (const Output& o : outputs) taken.insert(placeOf(o.path));
+  const auto there = [](const QString& path) {
+    struct stat st {};
+    return ::lstat(nameBytes(path).constData(), &st) == 0;
+  };
+  for (Output& o : outputs) {
+    if (o.path.isEmpty() || !there(o.path)) continue;
+    const QFileInfo info(o.path);
+    const QString folder = info.path() == u"." && !o.path.startsWith(u"./") ? QString() : info.path() + u'/';
+    const QString stem = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    for (int n = 2;; ++n) {
+      const QString next = folder + stem + u'-' + QString::number(n) + extension;
+      if (there(next) || taken.count(placeOf(next))) continue;
+      taken.insert(placeOf(next));
+      o.path = next;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Output> decideOutputs(const std::vector<Input>& inputs, const QString& outputDir, bool keepExisting) {
   std::vector<Output> outputs(inputs.size());
   std::vector<QString> places(inputs.size());
   // Who keeps each name: an input alone, or of those that share it the one
@@ -302,6 +340,7 @@ std::vector<Output> decideOutputs(const std::vector<Input>& inputs, const QStrin
       outputs[i].path.clear();
     }
   }
+  if (keepExisting) keepWhatIsThere(outputs);
   return outputs;
 }
 

@@ -85,6 +85,8 @@ struct Output {
 
 // Every input's output: beside it, or under `outputDir` (non-empty) by its
 // relative path. One for each input, in their order.
-std::vector<Output> decideOutputs(const std::vector<Input>& inputs, const QString& outputDir);
+// With `keepExisting`, an output that is there already is kept, and the new
+// one takes the next free name: NAME-unicode-2.EXT, NAME-unicode-3.EXT.
+std::vector<Output> decideOutputs(const std::vector<Input>& inputs, const QString& outputDir, bool keepExisting = false);
 
 }  // namespace dovetta::batch

@@ -27,6 +27,7 @@ struct Settings {
   QString font;
   bool force = false;
   QString to = QStringLiteral("docx");  // what an older format becomes: "docx", or "odt"
+  bool keepExisting = false;  // a folder run's outputs that are there already stay, the new ones beside
 };
 
 // A line a conversion says. An error line reads "FILE: reason", and the

@@ -10,7 +10,7 @@
 namespace dovetta::batch {
 
 Counts run(const Walk& walk, const QString& outputDir, const Settings& settings, int jobs, Listener& listener) {
-  const std::vector<Output> outputs = decideOutputs(walk.inputs, outputDir);
+  const std::vector<Output> outputs = decideOutputs(walk.inputs, outputDir, settings.keepExisting);
   Inputs inputs;
   for (const Input& i : walk.inputs)
     if (const auto id = io::regularFileId(i.path)) inputs.ids.push_back(*id);
@@ -26,6 +26,7 @@ Counts run(const Walk& walk, const QString& outputDir, const Settings& settings,
       std::size_t i;
       {
         const std::lock_guard<std::mutex> hold(lock);
+        while (next < walk.inputs.size() && listener.dropped(walk.inputs[next].path)) ++next;
         if (next >= walk.inputs.size() || listener.cancelled()) return;
         i = next++;
         listener.started(walk.inputs[i].path);

@@ -33,6 +33,12 @@ class Listener {
   // Asked before each file is taken. A file under way is finished: its
   // output is there whole, or not at all.
   virtual bool cancelled() { return false; }
+  // Asked before a file is taken: one that the user took off the list is
+  // not converted, and in no count.
+  virtual bool dropped(const QString& input) {
+    (void)input;
+    return false;
+  }
 };
 
 struct Counts {

@@ -11,6 +11,7 @@
 #include <QFontComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -51,7 +52,12 @@ void onWindow(QObject* window, F f) {
 
 class WindowListener : public batch::Listener {
  public:
-  WindowListener(ConverterWindow* window, std::atomic<bool>& cancelled) : window_(window), cancelled_(cancelled) {}
+  WindowListener(ConverterWindow* window, std::atomic<bool>& cancelled, std::mutex& droppedLock, const std::set<QString>& dropped)
+      : window_(window), cancelled_(cancelled), droppedLock_(droppedLock), dropped_(dropped) {}
+  bool dropped(const QString& input) override {
+    const std::lock_guard<std::mutex> hold(droppedLock_);
+    return dropped_.count(input) > 0;
+  }
   void started(const QString& input) override {
     onWindow(window_, [w = window_, input] { w->model().setState(w->model().rowOf(input), State::converting); });
   }
@@ -63,6 +69,8 @@ class WindowListener : public batch::Listener {
  private:
   ConverterWindow* window_;
   std::atomic<bool>& cancelled_;
+  std::mutex& droppedLock_;
+  const std::set<QString>& dropped_;
 };
 
 }  // namespace
@@ -185,7 +193,7 @@ ConverterWindow::~ConverterWindow() {
   {
     // A question not answered yet: the batch keeps what is there.
     const std::lock_guard<std::mutex> hold(answerLock_);
-    if (answer_) answer_->set_value(false), answer_.reset();
+    if (answer_) answer_->set_value(Existing::skip), answer_.reset();
   }
   if (worker_.joinable()) worker_.join();
 }
@@ -199,6 +207,10 @@ void ConverterWindow::convert(const QStringList& paths) {
   model_.clear();
   lines_->clear();
   cancelled_ = false;
+  {
+    const std::lock_guard<std::mutex> hold(droppedLock_);
+    dropped_.clear();
+  }
   counts_ = {};
   needOffice_ = false;
   progress_->setValue(0);
@@ -213,13 +225,29 @@ void ConverterWindow::convert(const QStringList& paths) {
 void ConverterWindow::work(QStringList paths, QString outputDir, batch::Settings settings) {
   const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const batch::Walk walk = batch::walk(paths, outputDir, settings.to, documents::libreOffice().has_value(), jobs);
-  const std::vector<batch::Output> outputs = batch::decideOutputs(walk.inputs, outputDir);
-  std::vector<Row> rows;
+  std::vector<batch::Output> outputs = batch::decideOutputs(walk.inputs, outputDir);
   std::size_t existing = 0;
-  for (std::size_t i = 0; i < walk.inputs.size(); ++i) {
-    rows.push_back({walk.inputs[i].path, kindText(walk.inputs[i]), outputs[i].path, State::waiting, {}, {}});
-    existing += !outputs[i].path.isEmpty() && io::regularFileId(outputs[i].path).has_value();
+  for (const batch::Output& o : outputs) existing += !o.path.isEmpty() && io::regularFileId(o.path).has_value();
+  if (existing > 0 && !cancelled_) {
+    std::future<Existing> answered;
+    {
+      const std::lock_guard<std::mutex> hold(answerLock_);
+      answer_.emplace();
+      answered = answer_->get_future();
+    }
+    onWindow(this, [this, existing] {
+      const Existing choice = askAboutExisting(existing);
+      const std::lock_guard<std::mutex> hold(answerLock_);
+      if (answer_) answer_->set_value(choice), answer_.reset();
+    });
+    const Existing choice = answered.get();
+    settings.force = choice == Existing::replace;
+    settings.keepExisting = choice == Existing::keepBoth;
+    if (settings.keepExisting) outputs = batch::decideOutputs(walk.inputs, outputDir, true);
   }
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < walk.inputs.size(); ++i)
+    rows.push_back({walk.inputs[i].path, kindText(walk.inputs[i]), outputs[i].path, State::waiting, {}, {}});
   for (const batch::Problem& p : walk.problems) rows.push_back({p.path, QString(), QString(), State::failed, p.reason, {}});
   for (const QString& older : walk.needOffice)
     rows.push_back({older, QStringLiteral(".%1").arg(QFileInfo(older).suffix().toLower()), QString(), State::skipped,
@@ -228,21 +256,7 @@ void ConverterWindow::work(QStringList paths, QString outputDir, batch::Settings
     model_.add(rows);
     needOffice_ = needOffice;
   });
-  if (existing > 0 && !cancelled_) {
-    std::future<bool> replace;
-    {
-      const std::lock_guard<std::mutex> hold(answerLock_);
-      answer_.emplace();
-      replace = answer_->get_future();
-    }
-    onWindow(this, [this, existing] {
-      const bool yes = replaceExisting(existing);
-      const std::lock_guard<std::mutex> hold(answerLock_);
-      if (answer_) answer_->set_value(yes), answer_.reset();
-    });
-    settings.force = replace.get();
-  }
-  WindowListener listener(this, cancelled_);
+  WindowListener listener(this, cancelled_, droppedLock_, dropped_);
   const batch::Counts counts = batch::run(walk, outputDir, settings, jobs, listener);
   onWindow(this, [this, counts] {
     counts_ = counts;
@@ -250,17 +264,20 @@ void ConverterWindow::work(QStringList paths, QString outputDir, batch::Settings
   });
 }
 
-bool ConverterWindow::replaceExisting(std::size_t count) {
+ConverterWindow::Existing ConverterWindow::askAboutExisting(std::size_t count) {
   QMessageBox box(QMessageBox::Question, QStringLiteral("Dovetta Converter"),
                   count == 1 ? QStringLiteral("The output of one file is there already.")
                              : QStringLiteral("The outputs of %1 files are there already.").arg(count),
                   QMessageBox::NoButton, this);
-  box.setInformativeText(QStringLiteral("Replace them with new conversions, or keep them and skip those files?"));
+  box.setInformativeText(QStringLiteral("Replace them with new conversions, keep them and write the new ones beside "
+                                        "them under new names, or skip those files?"));
   QPushButton* replace = box.addButton(QStringLiteral("&Replace"), QMessageBox::DestructiveRole);
-  QPushButton* skip = box.addButton(QStringLiteral("&Skip them"), QMessageBox::RejectRole);
-  box.setDefaultButton(skip);
+  QPushButton* both = box.addButton(QStringLiteral("&Keep both"), QMessageBox::AcceptRole);
+  box.addButton(QStringLiteral("&Skip them"), QMessageBox::RejectRole);
+  box.setDefaultButton(both);
   box.exec();
-  return box.clickedButton() == replace;
+  if (box.clickedButton() == replace) return Existing::replace;
+  return box.clickedButton() == both ? Existing::keepBoth : Existing::skip;
 }
 
 void ConverterWindow::finished() {
@@ -331,6 +348,20 @@ void ConverterWindow::dropEvent(QDropEvent* event) {
   if (paths.isEmpty()) return;
   event->acceptProposedAction();
   convert(paths);
+}
+
+void ConverterWindow::keyPressEvent(QKeyEvent* event) {
+  // Delete takes a file that waits off the batch.
+  const int row = table_->currentIndex().row();
+  if (event->key() == Qt::Key_Delete && table_->hasFocus() && row >= 0 && model_.row(row).state == State::waiting) {
+    {
+      const std::lock_guard<std::mutex> hold(droppedLock_);
+      dropped_.insert(model_.row(row).input);
+    }
+    model_.removeWaiting(row);
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ConverterWindow::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include <QWidget>
@@ -49,11 +50,13 @@ class ConverterWindow : public QWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void work(QStringList paths, QString outputDir, batch::Settings settings);
   // Asked on the window's thread, once a batch: outputs that exist already.
-  bool replaceExisting(std::size_t count);
+  enum class Existing { replace, keepBoth, skip };
+  Existing askAboutExisting(std::size_t count);
   void showLines();
   void openOutput(const QModelIndex& index);
   void chooseFiles();
@@ -76,7 +79,9 @@ class ConverterWindow : public QWidget {
   std::thread worker_;
   std::atomic<bool> cancelled_{false};
   std::mutex answerLock_;
-  std::optional<std::promise<bool>> answer_;  // the worker waits on it
+  std::optional<std::promise<Existing>> answer_;  // the worker waits on it
+  std::mutex droppedLock_;
+  std::set<QString> dropped_;  // taken off the list before their turn
   batch::Counts counts_;
   bool needOffice_ = false;  // older formats were found, and no LibreOffice
 };

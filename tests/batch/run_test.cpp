@@ -73,6 +73,9 @@ class Recorder : public Listener {
     leave();
     return stop;
   }
+  bool dropped(const QString& input) override { return takenOff.count(input) > 0; }
+
+  std::set<QString> takenOff;  // what the user took off the list
 
   std::vector<QString> startedOrder;
   std::set<QString> underWay;
@@ -228,6 +231,35 @@ TEST(BatchRun, ACancelStopsBeforeTheNextFileAndLeavesNoTemporaryFile) {
     EXPECT_EQ(filesUnder(f.in), expected) << "the inputs, the outputs of the jobs finished, and nothing else";
     EXPECT_EQ(read(f.at("n0-unicode.txt")), "λόγος \n");
   }
+}
+
+// A file taken off the list before its turn is not converted and in no
+// count; with outputs kept, those there already stay and the new ones take
+// the next free names.
+TEST(BatchRun, FilesTakenOffAreLeftAndKeptOutputsGetNewNames) {
+  Folder f;
+  put(f.at("a.txt"), "lo/goj\n");
+  put(f.at("b.txt"), "qeo/j\n");
+  put(f.at("c.txt"), "ga\\r\n");
+  put(f.at("a-unicode.txt"), "mine");
+  put(f.at("a-unicode-2.txt"), "mine too");
+  const Walk walk = batch::walk({f.in}, {}, QStringLiteral("docx"), false, 2);
+  ASSERT_EQ(walk.inputs.size(), 3u) << "the earlier output is no input";
+
+  Recorder recorder;
+  recorder.takenOff.insert(f.at("b.txt"));
+  Settings settings{documents::kDefaultFont};
+  settings.keepExisting = true;
+  const Counts counts = run(walk, {}, settings, 2, recorder);
+  EXPECT_EQ(counts.converted, 2u);
+  EXPECT_EQ(counts.skipped + counts.failed, 0u);
+  EXPECT_EQ(recorder.jobs.count(f.at("b.txt")), 0u);
+  EXPECT_EQ(recorder.jobs.at(f.at("a.txt")).output, f.at("a-unicode-3.txt"));
+  EXPECT_EQ(read(f.at("a-unicode.txt")), "mine");
+  EXPECT_EQ(read(f.at("a-unicode-2.txt")), "mine too");
+  EXPECT_EQ(read(f.at("a-unicode-3.txt")), "λόγος\n");
+  EXPECT_EQ(read(f.at("c-unicode.txt")), "γὰρ\n") << "an output not there keeps its name";
+  EXPECT_FALSE(QFile::exists(f.at("b-unicode.txt")));
 }
 
 }  // namespace

@@ -124,28 +124,42 @@ TEST_F(ConverterWindowTest, CancelStopsBetweenFilesAndLeavesNothingHalfWritten) 
 }
 
 // Outputs that are there already are never replaced silently: the window
-// asks once for the whole batch.
+// asks once for the whole batch, and does what was chosen.
 TEST_F(ConverterWindowTest, ExistingOutputsAreAskedAboutOnce) {
-  put(in("a.txt"), "lo/goj\n");
-  put(in("b.txt"), "qeo/j\n");
-  put(in("a-unicode.txt"), "mine");
-  put(in("b-unicode.txt"), "mine too");
-  int asked = 0;
-  QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      ++asked;
-      for (QAbstractButton* b : box->buttons())
-        if (b->text().contains("Skip")) b->click();
-    }
-  });
-  answer.start(20);
-  drop({in("a.txt"), in("b.txt")});
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(read(in("a-unicode.txt")), "mine");
-  EXPECT_EQ(read(in("b-unicode.txt")), "mine too");
-  EXPECT_EQ(states(), (QStringList{"a.txt=skipped: its output is there already, kept as it was",
-                                   "b.txt=skipped: its output is there already, kept as it was"}));
+  const struct {
+    const char* button;
+    QByteArray a, b, aNew;  // a-unicode.txt, b-unicode.txt, a-unicode-2.txt afterwards
+    const char* state;
+  } cases[] = {
+      {"Skip them", "mine", "mine too", "<missing>", "skipped: its output is there already, kept as it was"},
+      {"Keep both", "mine", "mine too", "λόγος\n", "converted"},
+      {"Replace", "λόγος\n", "θεός\n", "<missing>", "converted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    put(in("a.txt"), "lo/goj\n");
+    put(in("b.txt"), "qeo/j\n");
+    put(in("a-unicode.txt"), "mine");
+    put(in("b-unicode.txt"), "mine too");
+    QFile::remove(in("a-unicode-2.txt"));
+    QFile::remove(in("b-unicode-2.txt"));
+    int asked = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        ++asked;
+        for (QAbstractButton* b : box->buttons())
+          if (b->text().remove(u'&') == QLatin1String(c.button)) b->click();
+      }
+    });
+    answer.start(20);
+    drop({in("a.txt"), in("b.txt")});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(read(in("a-unicode.txt")), c.a);
+    EXPECT_EQ(read(in("b-unicode.txt")), c.b);
+    EXPECT_EQ(read(in("a-unicode-2.txt")), c.aNew);
+    EXPECT_EQ(states(), (QStringList{QStringLiteral("a.txt=") + c.state, QStringLiteral("b.txt=") + c.state}));
+  }
 }
 
 // Without LibreOffice, an older format is listed, with what it needs, and
