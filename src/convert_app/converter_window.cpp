@@ -126,8 +126,6 @@ ConverterWindow::ConverterWindow(QSettings& settings, QWidget* parent) : QWidget
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->horizontalHeader()->setSectionResizeMode(BatchModel::kState, QHeaderView::Stretch);
   table_->verticalHeader()->hide();
-  table_->horizontalHeader()->setSectionResizeMode(BatchModel::kName, QHeaderView::ResizeToContents);
-  table_->horizontalHeader()->setSectionResizeMode(BatchModel::kOutput, QHeaderView::ResizeToContents);
   connect(table_, &QTableView::activated, this, &ConverterWindow::openOutput);
   connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ConverterWindow::showLines);
 
@@ -282,6 +280,10 @@ ConverterWindow::Existing ConverterWindow::askAboutExisting(std::size_t count) {
 
 void ConverterWindow::finished() {
   if (worker_.joinable()) worker_.join();
+  // Once, at the end: measuring every row as it changes would hold the
+  // window up for seconds in a batch of thousands.
+  table_->resizeColumnToContents(BatchModel::kName);
+  table_->resizeColumnToContents(BatchModel::kOutput);
   if (cancelled_) model_.cancelWaiting();
   cancel_->setEnabled(false);
   status_->setText(needOffice_ ? summary() + QStringLiteral(". Older formats (.doc, .rtf …) need LibreOffice: "

@@ -9,7 +9,9 @@
 #include <QDirIterator>
 #include <QDropEvent>
 #include <QFile>
+#include <QComboBox>
 #include <QFontComboBox>
+#include <QProgressBar>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -178,6 +180,24 @@ TEST_F(ConverterWindowTest, OlderFormatsWithoutLibreOfficeSaySoOnce) {
   for (const QLabel* l : window_.findChildren<QLabel*>())
     if (l->accessibleName() == "What the batch did") status = l->text();
   EXPECT_EQ(status.count("sudo apt-get install libreoffice-writer-nogui"), 1) << status.toStdString();
+}
+
+// Every control says what it is to a screen reader: by its accessible name,
+// or by the text it shows.
+TEST_F(ConverterWindowTest, EveryControlHasAName) {
+  QStringList nameless;
+  for (QWidget* w : window_.findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+                         qobject_cast<QProgressBar*>(w) || qobject_cast<QPlainTextEdit*>(w);
+    // The parts of a control (a table's headers, a combo box's list) are its own.
+    bool part = false;
+    for (QWidget* p = w->parentWidget(); p && p != &window_; p = p->parentWidget())
+      part = part || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractItemView*>(p);
+    if (!control || part) continue;
+    const auto* button = qobject_cast<QAbstractButton*>(w);
+    if (w->accessibleName().isEmpty() && !(button && !button->text().isEmpty())) nameless << w->metaObject()->className();
+  }
+  EXPECT_EQ(nameless, QStringList());
 }
 
 // The font of converted documents is remembered with the window's settings.
