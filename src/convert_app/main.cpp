@@ -3,6 +3,7 @@
 // never open a console. Files and folders given on the command line (as the
 // desktop's "Open with" gives them) are converted at once.
 #include <QApplication>
+#include <QIcon>
 #include <QSettings>
 
 #include "convert_app/converter_window.h"
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Dovetta Converter"));
   QApplication::setDesktopFileName(QStringLiteral("com.marnholt.Dovetta.Converter"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.marnholt.Dovetta.Converter")));
   QSettings settings(QStringLiteral("Marnholt"), QStringLiteral("Dovetta"));
   dovetta::convert_app::ConverterWindow window(settings);
   window.show();

@@ -30,6 +30,7 @@ for f in ./usr/bin/dovetta ./usr/bin/dovetta-cli ./usr/bin/dovetta-convert \
          ./usr/share/applications/com.marnholt.Dovetta.Converter.desktop \
          ./usr/share/applications/com.marnholt.Dovetta.desktop \
          ./usr/share/icons/hicolor/scalable/apps/com.marnholt.Dovetta.svg \
+         ./usr/share/icons/hicolor/scalable/apps/com.marnholt.Dovetta.Converter.svg \
          ./usr/share/metainfo/com.marnholt.Dovetta.metainfo.xml \
          ./usr/share/dovetta/spionic.kmp ./usr/share/dovetta/spionic.kmn; do
   echo "$contents" | grep -q " $f\$" || fail "the package lacks $f"
