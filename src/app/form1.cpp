@@ -18,6 +18,7 @@
 
 #include "app/about.h"
 #include "app/hand_off.h"
+#include "io/file_name.h"
 #include "app/picture_widget.h"
 #include "app/placement.h"
 #include "app/pointer_event.h"
@@ -56,14 +57,11 @@ TForm1::TForm1(QWidget* parent)
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) return event->acceptProposedAction();
+  if (!io::localFiles(event->mimeData()->urls()).isEmpty()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths << url.toLocalFile();
+  const QStringList paths = io::localFiles(event->mimeData()->urls());
   if (paths.isEmpty()) return;
   event->acceptProposedAction();
   OpenInConverter(paths);

@@ -206,13 +206,19 @@ Classified classify(const QString& path, const QString& to, bool extension) {
 
 DocumentKind kindOf(const QString& path) { return classify(path, {}, false).kind; }
 
+namespace {
+
+void classifyInto(Input& input, const QString& to) {
+  const Classified c = classify(input.path, to, true);
+  input.kind = c.kind;
+  input.extension = c.extension;
+  input.looksLikeText = c.looksLikeText;
+}
+
+}  // namespace
+
 void classifyAll(std::vector<Input>& inputs, const QString& to, int jobs) {
-  inParallel(inputs.size(), jobs, [&](std::size_t i) {
-    const Classified c = classify(inputs[i].path, to, true);
-    inputs[i].kind = c.kind;
-    inputs[i].extension = c.extension;
-    inputs[i].looksLikeText = c.looksLikeText;
-  });
+  inParallel(inputs.size(), jobs, [&](std::size_t i) { classifyInto(inputs[i], to); });
 }
 
 Walk walk(const QStringList& roots, const QString& outputDir, const QString& to, bool office, int jobs) {
@@ -249,12 +255,7 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
   std::vector<Input*> all;
   for (std::vector<Input>& folder : folders)
     for (Input& file : folder) all.push_back(&file);
-  inParallel(all.size(), jobs, [&](std::size_t i) {
-    const Classified c = classify(all[i]->path, to, true);
-    all[i]->kind = c.kind;
-    all[i]->extension = c.extension;
-    all[i]->looksLikeText = c.looksLikeText;
-  });
+  inParallel(all.size(), jobs, [&](std::size_t i) { classifyInto(*all[i], to); });
 
   for (const std::vector<Input>& folder : folders) {
     for (const Input& file : folder) {

@@ -344,9 +344,7 @@ void ConverterWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void ConverterWindow::dropEvent(QDropEvent* event) {
-  QStringList paths;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) paths << url.toLocalFile();
+  const QStringList paths = io::localFiles(event->mimeData()->urls());
   if (paths.isEmpty()) return;
   event->acceptProposedAction();
   convert(paths);

@@ -71,6 +71,14 @@ QString shownName(const QString& name) {
                           [](unsigned char b) { return QStringLiteral("\\x") + QString::number(b, 16).toUpper(); });
 }
 
+QStringList localFiles(const QList<QUrl>& urls) {
+  QStringList files;
+  for (const QUrl& url : urls)
+    if (url.isLocalFile() && url.host().isEmpty())
+      files << nameFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+  return files;
+}
+
 int openToRead(const QString& name) {
   const QByteArray path = nameBytes(name);
   int fd;

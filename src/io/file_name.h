@@ -12,12 +12,20 @@
 // nameBytes(), may turn it back into bytes.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 namespace dovetta::io {
 
 QString nameFromBytes(const QByteArray& bytes);
 QByteArray nameBytes(const QString& name);
+
+// The local files among `urls` (as a drop gives them), by the bytes their
+// URLs percent-encode: a Latin-1 name dropped from a file manager stays the
+// file's own name.
+QStringList localFiles(const QList<QUrl>& urls);
 
 // For messages: each byte that is not UTF-8 as \xHH ("Pr\xE9face.txt").
 QString shownName(const QString& name);

@@ -42,5 +42,15 @@ TEST(FileName, AnyBytesMakeTheRoundTrip) {
   }
 }
 
+// A drop gives file URLs; a name's bytes that are not UTF-8 come back as
+// they are on disk, and what is not a local file is left out.
+TEST(FileName, DroppedUrlsKeepTheBytesOfTheirNames) {
+  const QStringList files = localFiles({QUrl(QStringLiteral("file:///tmp/Th%E8se.docx")), QUrl(QStringLiteral("file:///tmp/a%20b/%CE%BB.txt")),
+                                        QUrl(QStringLiteral("https://example.org/x.docx"))});
+  ASSERT_EQ(files.size(), 2);
+  EXPECT_EQ(nameBytes(files[0]), QByteArray("/tmp/Th\xE8se.docx"));
+  EXPECT_EQ(files[1], QStringLiteral("/tmp/a b/λ.txt"));
+}
+
 }  // namespace
 }  // namespace dovetta::io
