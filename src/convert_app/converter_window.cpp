@@ -126,6 +126,7 @@ ConverterWindow::ConverterWindow(QSettings& settings, QWidget* parent) : QWidget
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->horizontalHeader()->setSectionResizeMode(BatchModel::kState, QHeaderView::Stretch);
   table_->verticalHeader()->hide();
+  table_->setWordWrap(false);  // until the columns are sized, at the end: elided, one line a file
   connect(table_, &QTableView::activated, this, &ConverterWindow::openOutput);
   connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ConverterWindow::showLines);
 
@@ -179,7 +180,11 @@ ConverterWindow::ConverterWindow(QSettings& settings, QWidget* parent) : QWidget
   layout->addWidget(status_);
   connect(&model_, &QAbstractItemModel::dataChanged, this, [this] {
     int done = 0;
-    for (int i = 0; i < model_.rowCount(); ++i) done += model_.row(i).state != State::waiting && model_.row(i).state != State::converting;
+    // Files dealt with; a cancelled batch shows how far it came.
+    for (int i = 0; i < model_.rowCount(); ++i) {
+      const State st = model_.row(i).state;
+      done += st != State::waiting && st != State::converting && st != State::cancelled;
+    }
     progress_->setMaximum(std::max(1, model_.rowCount()));
     progress_->setValue(done);
   });
@@ -250,9 +255,10 @@ void ConverterWindow::work(QStringList paths, QString outputDir, batch::Settings
   for (const QString& older : walk.needOffice)
     rows.push_back({older, QStringLiteral(".%1").arg(QFileInfo(older).suffix().toLower()), QString(), State::skipped,
                     QStringLiteral("an older format, which converts through LibreOffice"), {}});
-  onWindow(this, [this, rows, needOffice = !walk.needOffice.empty()] {
+  onWindow(this, [this, rows, needOffice = !walk.needOffice.empty(), files = walk.inputs.size()] {
     model_.add(rows);
     needOffice_ = needOffice;
+    status_->setText(QStringLiteral("Converting %1…").arg(batch::plural(files, "file", "files")));
   });
   WindowListener listener(this, cancelled_, droppedLock_, dropped_);
   const batch::Counts counts = batch::run(walk, outputDir, settings, jobs, listener);
@@ -283,6 +289,7 @@ void ConverterWindow::finished() {
   // Once, at the end: measuring every row as it changes would hold the
   // window up for seconds in a batch of thousands.
   table_->resizeColumnToContents(BatchModel::kName);
+  table_->resizeColumnToContents(BatchModel::kKind);
   table_->resizeColumnToContents(BatchModel::kOutput);
   if (cancelled_) model_.cancelWaiting();
   cancel_->setEnabled(false);

@@ -174,7 +174,10 @@ DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString
     outcome.error = QStringLiteral("cannot make a copy of it for LibreOffice");
     return outcome;
   }
-  QStringList arguments{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+  // Percent-encoded whole: LibreOffice waits for ever on a profile URL with
+  // a blank in it, as a temporary folder's name may have ("Dovetta Converter").
+  QStringList arguments{QStringLiteral("-env:UserInstallation=") +
+                            QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
                         QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck")};
   if (!format->libreOfficeFilter.empty())
     arguments << QStringLiteral("--infilter=") +

@@ -120,6 +120,19 @@ TEST(LibreOfficeFixtures, WhatLibreOfficeCannotReadIsOneClearError) {
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("junk-unicode.docx"))));
 }
 
+// The temporary folder may have a blank in its name (the converter window's
+// is named after "Dovetta Converter"): LibreOffice still gets its profile.
+TEST(LibreOfficeFixtures, ATemporaryFolderWithABlankInItsName) {
+  SKIP_WITHOUT_LIBREOFFICE();
+  QTemporaryDir spaced(QDir::tempPath() + QStringLiteral("/with blank-XXXXXX"));
+  const QByteArray tmp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", spaced.path().toUtf8());
+  const DocumentOutcome o = convertOlderDocument(kFixtures + QStringLiteral("breaks.doc"), kFont, {}, 60);
+  qputenv("TMPDIR", tmp);
+  EXPECT_EQ(o.error, QString());
+  EXPECT_GT(o.runs, 0);
+}
+
 TEST(OlderFormats, WithoutLibreOfficeOneLineSaysWhatToDo) {
   QTemporaryDir dir;
   const QByteArray path = qgetenv("PATH");
