@@ -2,6 +2,9 @@
 #pragma once
 // Typing on a keyboard through Keyman Core, as every Keyman engine runs it.
 #include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,10 +21,20 @@ namespace dovetta::typing {
 class Typist {
  public:
   explicit Typist(const std::vector<std::uint8_t>& kmx) {
-    path_ = ::testing::TempDir() + "typist-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".kmx";
-    if (std::FILE* f = std::fopen(path_.c_str(), "wb")) {
-      std::fwrite(kmx.data(), 1, kmx.size(), f);
-      std::fclose(f);
+    // A file of its own: tests run side by side, in processes whose heaps
+    // may lie at the same addresses. Keyman Core reads it as a compiled
+    // keyboard by its extension.
+    std::string name = ::testing::TempDir() + "typist-XXXXXX.kmx";
+    const int fd = ::mkstemps(name.data(), 4);
+    path_ = name;
+    if (fd >= 0) {
+      std::size_t at = 0;
+      while (at < kmx.size()) {
+        const ssize_t n = ::write(fd, kmx.data() + at, kmx.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
     }
     loaded_ = km_kbp_keyboard_load(path_.c_str(), &keyboard_);
     if (keyboard_) {
