@@ -26,12 +26,17 @@ void FileReport::add(const Line& line) {
 }
 
 void FileReport::warning(const convert::Warning& w) {
-  if (++warnings_ <= convert::kKeptWarnings)
-    line(QStringLiteral("%1:%2:%3: warning: %4").arg(where_).arg(w.line).arg(w.column).arg(QString::fromStdString(w.message)));
+  if (++(w.note ? notes_ : warnings_) <= convert::kKeptWarnings)
+    line(QStringLiteral("%1:%2:%3: %4: %5")
+             .arg(where_)
+             .arg(w.line)
+             .arg(w.column)
+             .arg(w.note ? QStringLiteral("note") : QStringLiteral("warning"), QString::fromStdString(w.message)));
 }
 
-void FileReport::countRest(std::size_t total) {
-  if (total > convert::kKeptWarnings) line(documents::notShownLine(where_, total - convert::kKeptWarnings));
+void FileReport::countRest(std::size_t warnings, std::size_t notes) {
+  if (warnings > convert::kKeptWarnings) line(documents::notShownLine(where_, warnings - convert::kKeptWarnings));
+  if (notes > convert::kKeptWarnings) line(documents::notShownLine(where_, notes - convert::kKeptWarnings, true));
 }
 
 bool Inputs::contains(const std::optional<io::FileId>& id) const {
@@ -73,30 +78,31 @@ FileResult finishDocument(const documents::DocumentOutcome& o, const QString& ta
     return {Result::failed};
   }
   for (const documents::DocumentWarning& w : o.warnings) report.line(w.line(report.where()));
-  if (const QString rest = o.restLine(report.where()); !rest.isEmpty()) report.line(rest);
+  for (const QString& rest : o.restLines(report.where())) report.line(rest);
   if (!o.note.isEmpty()) report.line(QStringLiteral("%1: %2").arg(report.where(), o.note));
   const std::size_t warnings = static_cast<std::size_t>(std::max(0, o.warningCount));
+  const std::size_t notes = static_cast<std::size_t>(std::max(0, o.noteCount));
   if (o.runs == 0) {
     if (!inFolder) report.line(QStringLiteral("%1: no SPIonic text in it; nothing written").arg(report.where()));
     return {Result::skipped, warnings};
   }
   if (!extensionFits(target, o.extension)) {
     report.error(target, QStringLiteral("a converted %1 document must end in .%1").arg(o.extension));
-    return {Result::failed, warnings};
+    return {Result::failed, warnings, notes};
   }
   if (target == u"-" && ::isatty(STDOUT_FILENO)) {
     report.error(QStringLiteral("a converted .%1 document is not written to a terminal; name its file with -o").arg(o.extension));
-    return {Result::failed, warnings};
+    return {Result::failed, warnings, notes};
   }
   if (const QString error = io::writeOutputFile(target, o.bytes); !error.isEmpty()) {
     report.namedError(error);
-    return {Result::failed, warnings};
+    return {Result::failed, warnings, notes};
   }
   if (!inFolder)
     report.line(QStringLiteral("%1: %2 converted into %3")
                     .arg(report.where(), plural(static_cast<std::size_t>(o.runs), "run of SPIonic text", "runs of SPIonic text"),
                          target == u"-" ? QStringLiteral("standard output") : target));
-  return {Result::converted, warnings};
+  return {Result::converted, warnings, notes};
 }
 
 FileResult convertOneDocument(const QString& in, DocumentKind kind, const QString& target, const Inputs& inputs,
@@ -117,11 +123,11 @@ FileResult convertOneDocument(const QString& in, DocumentKind kind, const QStrin
 
   documents::DocumentOutcome o;
   if (kind == DocumentKind::olderFormat) {
-    o = documents::convertOlderDocument(in, settings.font, settings.to);
+    o = documents::convertOlderDocument(in, settings.font, settings.to, 120, settings.options());
   } else {
     QByteArray bytes;
     if (const QString error = io::readFile(in, bytes); !error.isEmpty()) return failed(error);
-    o = documents::convertDocumentBytes(bytes, settings.font);
+    o = documents::convertDocumentBytes(bytes, settings.font, {}, settings.options());
   }
   return finishDocument(o, target, report, inFolder);
 }
@@ -143,15 +149,16 @@ class OutputSink : public TextSink {
 
 }  // namespace
 
-FileResult convertOneText(const QString& in, io::OutputFile& out, FileReport& report, QString& outputError, std::string alreadyRead) {
+FileResult convertOneText(const QString& in, io::OutputFile& out, FileReport& report, QString& outputError, std::string alreadyRead,
+                          const convert::Options& options) {
   OutputSink sink(out, report);
-  const TextOutcome t = convertText(in, sink, std::move(alreadyRead));
-  report.countRest(t.warnings);
+  const TextOutcome t = convertText(in, sink, std::move(alreadyRead), options);
+  report.countRest(t.warnings, t.notes);
   if (t.readAsWindows1252) report.line(QStringLiteral("%1: not UTF-8; read as Windows-1252").arg(report.where()));
   outputError = t.outputError;
   if (!t.error.isEmpty()) report.error(t.error);
-  if (!t.error.isEmpty() || !t.outputError.isEmpty()) return {Result::failed, t.warnings};
-  return {t.changed ? Result::converted : Result::skipped, t.warnings};
+  if (!t.error.isEmpty() || !t.outputError.isEmpty()) return {Result::failed, t.warnings, t.notes};
+  return {t.changed ? Result::converted : Result::skipped, t.warnings, t.notes};
 }
 
 // ---- In a folder run -------------------------------------------------------
@@ -176,7 +183,7 @@ FileResult convertInFolder(const Input& input, const Output& output, const Input
   FileResult r;
   io::OutputFile out;
   QString outputError = out.open(target);
-  if (outputError.isEmpty()) r = convertOneText(input.path, out, report, outputError);
+  if (outputError.isEmpty()) r = convertOneText(input.path, out, report, outputError, {}, settings.options());
   if (!outputError.isEmpty()) {
     report.namedError(outputError);
     r.result = Result::failed;
@@ -192,6 +199,7 @@ FileResult convertInFolder(const Input& input, const Output& output, const Input
   if (r.result == Result::skipped) {
     report.clear();
     r.warnings = 0;
+    r.notes = 0;
   }
   return r;
 }

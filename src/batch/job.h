@@ -28,6 +28,9 @@ struct Settings {
   bool force = false;
   QString to = QStringLiteral("docx");  // what an older format becomes: "docx", or "odt"
   bool keepExisting = false;  // a folder run's outputs that are there already stay, the new ones beside
+  bool asTyped = false;       // every mark where it fell: no typing habit read as punctuation
+
+  convert::Options options() const { return {.asTyped = asTyped}; }
 };
 
 // A line a conversion says. An error line reads "FILE: reason", and the
@@ -53,9 +56,10 @@ class FileReport {
   // An error that names its file already, as the io layer's do.
   void namedError(const QString& error) { add({error, true}); }
   void add(const Line& line);
+  // "WHERE:LINE:COLUMN: warning: MESSAGE", or "note:" for a note.
   void warning(const convert::Warning& w);
-  // After the last warning: how many were not shown.
-  void countRest(std::size_t total);
+  // After the last warning: how many of them, and of the notes, were not shown.
+  void countRest(std::size_t warnings, std::size_t notes = 0);
 
   const QString& where() const { return where_; }
   const std::vector<Line>& lines() const { return lines_; }
@@ -67,6 +71,7 @@ class FileReport {
   Immediate immediate_;
   std::vector<Line> lines_;
   std::size_t warnings_ = 0;
+  std::size_t notes_ = 0;
 };
 
 enum class Result { converted, skipped, failed };
@@ -74,6 +79,7 @@ enum class Result { converted, skipped, failed };
 struct FileResult {
   Result result = Result::converted;
   std::size_t warnings = 0;
+  std::size_t notes = 0;  // typing habits read as punctuation
 };
 
 // The files a run reads, by identity, so that none of them is written.
@@ -104,7 +110,7 @@ FileResult convertOneDocument(const QString& in, DocumentKind kind, const QStrin
 // Converts one text into `out`; an error of the output is returned as is,
 // one of the input is reported. `alreadyRead` as for convertText.
 FileResult convertOneText(const QString& in, io::OutputFile& out, FileReport& report, QString& outputError,
-                          std::string alreadyRead = {});
+                          std::string alreadyRead = {}, const convert::Options& options = {});
 
 // One input of a folder run into the output decided for it, its folder
 // made first. A text that held no SPIonic is skipped, and nothing of it

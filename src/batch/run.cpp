@@ -40,7 +40,8 @@ Counts run(const Walk& walk, const QString& outputDir, const Settings& settings,
       counts.skipped += r.result == Result::skipped;
       counts.failed += r.result == Result::failed;
       counts.withWarnings += r.warnings > 0;
-      listener.finished({input.path, outputs[i].path, r.result, r.warnings, report.lines()});
+      counts.notes += r.notes;
+      listener.finished({input.path, outputs[i].path, r.result, r.warnings, r.notes, report.lines()});
     }
   };
   std::vector<std::thread> threads;

@@ -20,6 +20,7 @@ struct FinishedJob {
   QString output;  // empty where none could be named
   Result result = Result::converted;
   std::size_t warnings = 0;
+  std::size_t notes = 0;
   std::vector<Line> lines;  // what the job said, in order
 };
 
@@ -46,6 +47,7 @@ struct Counts {
   std::size_t skipped = 0;  // with the walk's files of no kind to convert
   std::size_t withWarnings = 0;
   std::size_t failed = 0;  // with the walk's problems
+  std::size_t notes = 0;   // of all files: typing habits read as punctuation
 };
 
 // Converts `walk`'s inputs, beside them or under `outputDir`, through `jobs`

@@ -128,7 +128,8 @@ class Utf16Decoder {
 
 class StreamConversion {
  public:
-  StreamConversion(int fd, bool regular, TextSink& sink, std::string alreadyRead) : reader_(fd), fd_(fd), regular_(regular), sink_(sink) {
+  StreamConversion(int fd, bool regular, TextSink& sink, std::string alreadyRead, const convert::Options& options)
+      : reader_(fd), fd_(fd), regular_(regular), sink_(sink), options_(options) {
     reader_.pushBack(std::move(alreadyRead));
   }
 
@@ -244,7 +245,7 @@ class StreamConversion {
       transcoded = unicode::encodeUtf8(unicode::decodeWindows1252(chunk));
       chunk = transcoded;
     }
-    convert::fromSpionicBytes(chunk, converted_);
+    convert::fromSpionicBytes(chunk, converted_, options_);
     const Converted& c = converted_;
     if (c.readAsWindows1252) {
       if (encoding_ == Encoding::utf8) {
@@ -269,8 +270,9 @@ class StreamConversion {
     }
 
     for (const convert::Warning& w : c.warnings)
-      sink_.warning({clamped(w.line + line_ - 1), w.line == 1 ? clamped(w.column + column_ - 1) : w.column, w.message});
+      sink_.warning({clamped(w.line + line_ - 1), w.line == 1 ? clamped(w.column + column_ - 1) : w.column, w.message, w.note});
     outcome_.warnings += c.warningCount;
+    outcome_.notes += c.noteCount;
     outcome_.changed = outcome_.changed || c.text != text;
     if (QString error = sink_.write(c.text); !error.isEmpty()) {
       outcome_.outputError = error;
@@ -291,6 +293,7 @@ class StreamConversion {
   int fd_;
   bool regular_;
   TextSink& sink_;
+  const convert::Options options_;
   TextOutcome outcome_;
   Converted converted_;  // its buffers serve every chunk
   Encoding encoding_ = Encoding::undecided;
@@ -304,7 +307,7 @@ int clamped(long long n) { return static_cast<int>(std::min<long long>(n, std::n
 
 }  // namespace
 
-TextOutcome convertText(const QString& path, TextSink& sink, std::string alreadyRead) {
+TextOutcome convertText(const QString& path, TextSink& sink, std::string alreadyRead, const convert::Options& options) {
   const bool stdinput = path == u"-";
   int fd = STDIN_FILENO;
   if (!stdinput) {
@@ -322,7 +325,7 @@ TextOutcome convertText(const QString& path, TextSink& sink, std::string already
   } else if (S_ISDIR(st.st_mode)) {
     outcome.error = QStringLiteral("is a directory");
   } else {
-    outcome = StreamConversion(fd, S_ISREG(st.st_mode), sink, std::move(alreadyRead)).run();
+    outcome = StreamConversion(fd, S_ISREG(st.st_mode), sink, std::move(alreadyRead), options).run();
   }
   if (!stdinput) ::close(fd);
   return outcome;

@@ -26,7 +26,7 @@ class TextSink {
   virtual ~TextSink() = default;
   // Returns an error line, or nothing; an error stops the conversion.
   virtual QString write(std::string_view utf8) = 0;
-  // Line and column counted in the whole input.
+  // Line and column counted in the whole input; notes too.
   virtual void warning(const convert::Warning& w) = 0;
 };
 
@@ -34,12 +34,13 @@ struct TextOutcome {
   QString error;        // of the input: the reason alone, without the file's name
   QString outputError;  // of the sink, as it gave it
   std::size_t warnings = 0;
+  std::size_t notes = 0;
   bool readAsWindows1252 = false;
   bool changed = false;  // the output differs from the input: it held SPIonic text
 };
 
 // "-" is standard input; `alreadyRead`, bytes taken from its pipe to look
 // at, is read first.
-TextOutcome convertText(const QString& path, TextSink& sink, std::string alreadyRead = {});
+TextOutcome convertText(const QString& path, TextSink& sink, std::string alreadyRead = {}, const convert::Options& options = {});
 
 }  // namespace dovetta::batch

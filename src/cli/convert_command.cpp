@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // dovetta-cli convert: SPIonic text and documents into Unicode, one file or
 // whole folders.
-//   dovetta-cli convert [--font NAME] [--strict] [--force] [-o OUT] [FILE...]
+//   dovetta-cli convert [--font NAME] [--strict] [--force] [--as-typed] [-o OUT] [FILE...]
 //   dovetta-cli convert -r [--output-dir OUT] [--jobs N] DIR...
 #include <algorithm>
 #include <cerrno>
@@ -91,9 +91,18 @@ FileResult convertStandardInputDocument(const StandardInput& in, const QString& 
   }
   const QByteArray bytes = QByteArray::fromStdString(in.taken) + rest;
   const documents::DocumentOutcome o = in.kind == DocumentKind::olderFormat
-                                         ? documents::convertOlderDocumentBytes(bytes, {}, settings.font, settings.to)
-                                         : documents::convertDocumentBytes(bytes, settings.font);
+                                         ? documents::convertOlderDocumentBytes(bytes, {}, settings.font, settings.to, 120, settings.options())
+                                         : documents::convertDocumentBytes(bytes, settings.font, {}, settings.options());
   return batch::finishDocument(o, target, report, false);
+}
+
+// After the conversions, how many marks were read as punctuation, and how
+// to keep them as they were typed; nothing where there were none.
+QString notesSummary(std::size_t notes) {
+  if (notes == 0) return {};
+  return QStringLiteral("%1 read as %2 (see the notes); --as-typed keeps every mark as typed")
+      .arg(batch::plural(notes, "mark", "marks"),
+           notes == 1 ? QStringLiteral("an elision or a quotation mark") : QStringLiteral("elisions or quotation marks"));
 }
 
 // ---- Files on the command line --------------------------------------------
@@ -105,10 +114,15 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
     if (const auto id = io::regularFileId(f)) inputs.ids.push_back(*id);
 
   bool failed = false;
-  std::size_t warnings = 0;
+  std::size_t warnings = 0, notes = 0;
   const auto counted = [&](const FileResult& r) {
     warnings += r.warnings + (r.result == Result::skipped ? 1 : 0);
+    notes += r.notes;
     failed = failed || r.result == Result::failed;
+  };
+  const auto exitStatus = [&](bool otherFailure = false) {
+    if (const QString line = notesSummary(notes); !line.isEmpty()) say(QStringLiteral("dovetta-cli: ") + line);
+    return failed || otherFailure || (strict && warnings > 0) ? 1 : 0;
   };
 
   // Documents, each once, with the outputs of all of them decided before
@@ -150,7 +164,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
     }
     const FileResult r = convertStandardInputDocument(*standardInput, output.isEmpty() ? QStringLiteral("-") : output, inputs, settings);
     counted(r);
-    return failed || (strict && warnings > 0) ? 1 : 0;
+    return exitStatus();
   }
 
   const std::vector<batch::Output> targets = batch::decideOutputs(documents, {});
@@ -163,7 +177,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
     }
     counted(batch::convertOneDocument(documents[i].path, documents[i].kind, output.isEmpty() ? targets[i].path : output, inputs, settings, report));
   }
-  if (texts.isEmpty()) return failed || (strict && warnings > 0) ? 1 : 0;
+  if (texts.isEmpty()) return exitStatus();
 
   const QString target = output.isEmpty() ? QStringLiteral("-") : output;
   if (const auto no = refusal(target, inputs, settings)) {
@@ -184,8 +198,11 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
   for (const QString& f : texts) {
     FileReport report(shown(f), sayLine);
     QString outputError;
-    const FileResult r = batch::convertOneText(f, out, report, outputError, f == u"-" && standardInput ? std::move(standardInput->taken) : std::string());
+    const FileResult r = batch::convertOneText(f, out, report, outputError,
+                                               f == u"-" && standardInput ? std::move(standardInput->taken) : std::string(),
+                                               settings.options());
     warnings += r.warnings;
+    notes += r.notes;
     if (!outputError.isEmpty()) {
       say(errorLine(outputError));
       return 1;
@@ -202,7 +219,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
     say(errorLine(error));
     return 1;
   }
-  return failed || textFailed || (strict && warnings > 0) ? 1 : 0;
+  return exitStatus(textFailed);
 }
 
 // ---- Folders --------------------------------------------------------------
@@ -248,11 +265,13 @@ int convertFolders(const QStringList& roots, const QString& outputDir, int jobCo
   const batch::Counts counts = batch::run(w, outputDir, settings, jobCount, progress);
   progress.clear();
 
-  say(QStringLiteral("dovetta-cli: %1 converted, %2 skipped, %3 with warnings, %4 failed")
+  const QString notes = notesSummary(counts.notes);
+  say(QStringLiteral("dovetta-cli: %1 converted, %2 skipped, %3 with warnings, %4 failed%5")
           .arg(batch::plural(counts.converted, "file", "files"))
           .arg(counts.skipped)
           .arg(counts.withWarnings)
-          .arg(counts.failed));
+          .arg(counts.failed)
+          .arg(notes.isEmpty() ? QString() : QStringLiteral("; ") + notes));
   return counts.failed > 0 || (strict && counts.withWarnings > 0) ? 1 : 0;
 }
 
@@ -279,6 +298,10 @@ int convertCommand(int argc, char* argv[]) {
                                      QStringLiteral("Write to OUT instead of standard output or NAME-unicode.docx; - is standard output."),
                                      QStringLiteral("OUT"));
   const QCommandLineOption forceOption(QStringLiteral("force"), QStringLiteral("Write over outputs that exist."));
+  const QCommandLineOption asTypedOption(
+      QStringLiteral("as-typed"),
+      QStringLiteral("Keep every mark where it was typed: no breathing at a word's end read as an apostrophe, "
+                     "no dieresis of the \" key as a quotation mark."));
   const QCommandLineOption recursiveOption({QStringLiteral("r"), QStringLiteral("recursive")},
                                            QStringLiteral("Convert every text file and document in the folders given."));
   const QCommandLineOption outputDirOption(QStringLiteral("output-dir"),
@@ -290,14 +313,15 @@ int convertCommand(int argc, char* argv[]) {
   const QCommandLineOption toOption(QStringLiteral("to"),
                                     QStringLiteral("What older formats (.doc, .rtf ...) become through LibreOffice: docx (the default) or odt."),
                                     QStringLiteral("KIND"), QStringLiteral("docx"));
-  parser.addOptions({fontOption, strictOption, outOption, forceOption, toOption, recursiveOption, outputDirOption, jobsOption});
+  parser.addOptions({fontOption, strictOption, outOption, forceOption, asTypedOption, toOption, recursiveOption, outputDirOption, jobsOption});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files or documents; none, or -, for standard input. With -r, folders."),
                                QStringLiteral("[FILE...]"));
   const QStringList arguments = commandArguments(argc, argv);
   if (const int exit = parseOrExit(parser, arguments); exit >= 0) return exit;
   const auto usageError = [&](const QString& what) { return cli::usageError(parser, arguments, what); };
 
-  const Settings settings{parser.value(fontOption), parser.isSet(forceOption), parser.value(toOption).toLower()};
+  Settings settings{parser.value(fontOption), parser.isSet(forceOption), parser.value(toOption).toLower()};
+  settings.asTyped = parser.isSet(asTypedOption);
   if (settings.to != u"docx" && settings.to != u"odt") return usageError(QStringLiteral("--to is docx or odt, not %1").arg(parser.value(toOption)));
   const QStringList files = parser.positionalArguments();
   const bool strict = parser.isSet(strictOption);

@@ -27,6 +27,10 @@ struct Code {
   Class kind = Class::other;
   std::uint8_t length = 0;  // of bytes: the UTF-8 of a letter or sign
   std::uint8_t letter = 0;  // a letter's row in the composition table
+  // Of a letter, the marks it cannot carry that a typing habit may have put
+  // there: the dieresis on all but iota and upsilon, the smooth breathing
+  // on a small consonant but rho.
+  std::uint8_t habit = 0;
   std::uint16_t marks = 0;  // a mark key's marks
   char bytes[4] = {};
 };
@@ -48,6 +52,10 @@ constexpr std::array<Code, 128> kCodes = [] {
                     : f.code >= 'A' && f.code <= 'Z' ? Class::capital
                                                      : Class::letter;
         code.letter = letters++;
+        if (code.kind != Class::letter && std::string_view("iuIU").find(f.code) == std::string_view::npos)
+          code.habit = font::kDieresis;
+        if (code.kind == Class::small && std::string_view("aehiouwr").find(f.code) == std::string_view::npos)
+          code.habit |= font::kSmooth;
         break;
       case Kind::mark: code.kind = Class::mark; break;
       case Kind::carrier: code.kind = Class::carrier; break;
@@ -64,9 +72,9 @@ constexpr std::array<Code, 128> kCodes = [] {
 
 // For the loop over plain text: the bytes that write their own text
 // whatever stands around them, unless a mark follows (line ends count lines,
-// and so are left to the full step), and the mark keys. 256 entries, so that
-// bytes from 0x80 on need no test of their own.
-enum : std::uint8_t { kPlain = 1, kMarkKey = 2 };
+// and so are left to the full step), the mark keys, and the bytes from 0x80
+// on, which may be an invisible character between a letter and its marks.
+enum : std::uint8_t { kPlain = 1, kMarkKey = 2, kHigh = 3 };
 constexpr std::array<std::uint8_t, 256> kPlainOrMark = [] {
   std::array<std::uint8_t, 256> t{};
   for (std::size_t c = 0; c < 128; ++c) {
@@ -82,6 +90,7 @@ constexpr std::array<std::uint8_t, 256> kPlainOrMark = [] {
       case Class::other: break;
     }
   }
+  for (std::size_t c = 128; c < 256; ++c) t[c] = kHigh;
   return t;
 }();
 
@@ -90,6 +99,7 @@ constexpr std::size_t kLetterCount = [] {
   for (const FontCode& f : kFontCodes) n += f.kind == Kind::letter;
   return n;
 }();
+static_assert((font::kDieresis | font::kSmooth) <= 0xFF, "the marks of habits fit a byte");
 static_assert(
     [] {
       for (const FontCode& f : kFontCodes)
@@ -179,13 +189,35 @@ std::string spacing(std::uint16_t marks) {
   return out;
 }
 
+// The UTF-8 of the characters that show nothing, and of those the font
+// has no glyph for that are plainly meant as typed: typographic quotes and
+// dashes, the ellipsis, the no-break space.
+constexpr std::string_view kInvisible[] = {"\u00AD", "\u200B", "\u200C", "\u200D", "\u2060", "\uFEFF"};
+constexpr std::string_view kMeant[] = {"\u00A0", "\u00AB", "\u00BB", "\u2013", "\u2014", "\u2018", "\u2019",
+                                       "\u201C", "\u201D", "\u201E", "\u2026", "\u2039", "\u203A"};
+
+// The length of the character at `p` if it is one of `set`, else 0.
+template <std::size_t N>
+std::size_t oneOf(const std::string_view (&set)[N], const char* p, const char* end) {
+  if (p == end || static_cast<unsigned char>(*p) < 0x80) return 0;
+  const std::string_view rest(p, static_cast<std::size_t>(end - p));
+  for (std::string_view c : set)
+    if (rest.starts_with(c)) return c.size();
+  return 0;
+}
+
+const char* skipInvisible(const char* p, const char* end) {
+  while (const std::size_t n = oneOf(kInvisible, p, end)) p += n;
+  return p;
+}
+
 class Converter {
  public:
   // `trusted`: the bytes are known to be UTF-8, as those encoded from code
   // points are; otherwise a byte that is not stops the run.
-  Converter(std::string_view in, Converted& out, bool pieces, bool trusted)
+  Converter(std::string_view in, Converted& out, bool pieces, bool trusted, const Options& options)
       : begin_(in.data()), p_(in.data()), end_(in.data() + in.size()), lineStart_(in.data()),
-        out_(out), pieces_(pieces), trusted_(trusted) {
+        out_(out), pieces_(pieces), trusted_(trusted), habits_(!options.asTyped) {
     counted_ = begin_;
   }
 
@@ -194,6 +226,7 @@ class Converter {
     out_.text.clear();
     out_.warnings.clear();
     out_.warningCount = 0;
+    out_.noteCount = 0;
     out_.pieces.clear();
     // Greek takes two bytes a letter: room for twice the input, and more
     // only for text of many three-byte signs.
@@ -266,17 +299,20 @@ class Converter {
       const char* p = p_;
       const char* const stop = p + n;
       char* w = w_;
+      const std::uint8_t habits = habits_ ? 0xFF : 0;
       while (p < stop) {
         const auto c = static_cast<unsigned char>(p[0]);
         if (kPlainOrMark[c] != kPlain) break;
         const Code& code = kCodes[c];
-        if (kPlainOrMark[static_cast<unsigned char>(p[1])] != kMarkKey) {
+        // Before a byte from 0x80 on the full step looks for marks past it.
+        const std::uint8_t next = kPlainOrMark[static_cast<unsigned char>(p[1])];
+        if (next < kMarkKey) {
           std::memcpy(w, code.bytes, 4);
           w += code.length;
           ++p;
           continue;
         }
-        if (code.kind != Class::small) break;
+        if (code.kind != Class::small || next == kHigh) break;
         const char* q = p + 1;
         std::uint16_t marks = 0, twice = 0;
         for (; q < stop && kPlainOrMark[static_cast<unsigned char>(*q)] == kMarkKey; ++q) {
@@ -284,7 +320,7 @@ class Converter {
           twice |= marks & m;
           marks |= m;
         }
-        if (twice || q == stop) break;
+        if (twice || q == stop || (marks & code.habit & habits)) break;
         const Composed& composedForm = composed(code, marks);
         std::memcpy(w, composedForm.bytes, sizeof composedForm.bytes);
         w += composedForm.length;
@@ -320,7 +356,10 @@ class Converter {
   void letter(const Code& code) {
     const char* const at = p_++;
     std::uint16_t marks = std::exchange(forward_, 0);
-    if (is(Class::mark, p_, end_)) {
+    const char* const invisible = p_;
+    const char* const runAt = skipInvisible(p_, end_);
+    if (is(Class::mark, runAt, end_)) {
+      p_ = runAt;
       const Run run = scan();
       const char* const capital = capitalAfter();
       std::uint16_t back = run.marks;
@@ -330,13 +369,49 @@ class Converter {
         back &= kOverstrikes;
         forward_ = run.marks & ~kOverstrikes;
       }
+      // Typing habits, at the end of a word.
+      const char* quote = nullptr;
+      bool elision = false;
+      if (habits_ && (back & code.habit) && !forward_ && endsWord(p_)) {
+        if (run.quote && (code.habit & font::kDieresis)) {
+          quote = run.quote;
+          back &= ~font::kDieresis;
+        }
+        elision = back == font::kSmooth && (code.habit & font::kSmooth);
+        if (elision) back = 0;
+      }
       marks |= back;
       emitLetter(at, code, marks);
+      if (invisible != runAt) {
+        piece(invisible);
+        put(invisible, static_cast<std::size_t>(runAt - invisible));
+      }
+      if (elision || quote) {
+        piece(runAt);
+        if (elision) put("\u2019", 3);
+        if (quote) put("\u201D", 3);
+        if (elision) note(runAt, "read as elision");
+        if (quote) note(quote, "read as quotation mark");
+      }
       if (run.twice) warn(run.twice, "a mark typed twice, kept once");
       if (forward_) carrierBefore(capital);
       return;
     }
     emitLetter(at, code, marks);
+  }
+
+  // Whether a word ends at `p`: no letter or mark follows, over anything
+  // invisible.
+  bool endsWord(const char* p) const {
+    p = skipInvisible(p, end_);
+    if (p == end_ || static_cast<unsigned char>(*p) >= 0x80) return true;
+    switch (kCodes[static_cast<unsigned char>(*p)].kind) {
+      case Class::small:
+      case Class::capital:
+      case Class::letter:
+      case Class::mark: return false;
+      default: return true;
+    }
   }
 
   void emitLetter(const char* at, const Code& code, std::uint16_t marks) {
@@ -355,7 +430,19 @@ class Converter {
   // `start` is the 7 typed before it or the run itself.
   void markRun(const char* start, const char* marksAt) {
     p_ = marksAt;
-    const Run run = scan();
+    Run run = scan();
+    // The " key before a word, with no letter before it: a quotation mark.
+    if (habits_ && run.quote && start == marksAt && p_ < end_ &&
+        static_cast<unsigned char>(*p_) < 0x80 && !endsWord(p_)) {
+      piece(start);
+      put("\u201C", 3);
+      note(run.quote, "read as quotation mark");
+      run.marks &= static_cast<std::uint16_t>(~font::kDieresis);
+      if (run.marks == 0) {
+        if (run.twice) warn(run.twice, "a mark typed twice, kept once");
+        return;
+      }
+    }
     const char* const capital = capitalAfter();
     if (!capital) {
       // The 7 before the run carried marks that stand alone; they take its place.
@@ -394,12 +481,14 @@ class Converter {
   struct Run {
     std::uint16_t marks = 0;
     const char* twice = nullptr;  // the first key that gave a mark again
+    const char* quote = nullptr;  // the first " key, which may have been a quotation mark
   };
   Run scan() {
     Run run;
     while (is(Class::mark, p_, end_)) {
       const std::uint16_t m = kCodes[static_cast<unsigned char>(*p_)].marks;
       if ((run.marks & m) && !run.twice) run.twice = p_;
+      if (*p_ == '"' && !run.quote) run.quote = p_;
       run.marks |= m;
       ++p_;
     }
@@ -417,7 +506,8 @@ class Converter {
   bool other() {
     const std::size_t length = trusted_ ? sequenceLength() : unicode::utf8SequenceLength(p_, end_);
     if (length == 0) return false;
-    warn(p_, "a character the font has no glyph for, passed on as it is");
+    if (!oneOf(kInvisible, p_, end_) && !oneOf(kMeant, p_, end_))
+      warn(p_, "a character the font has no glyph for, passed on as it is");
     piece(p_);
     put(p_, length);
     p_ += length;
@@ -441,12 +531,13 @@ class Converter {
     return characters_;
   }
 
-  void warn(const char* at, const char* what) {
-    if (out_.warningCount++ >= kKeptWarnings && !pieces_) return;
+  void warn(const char* at, const char* what, bool note = false) {
+    if ((note ? out_.noteCount : out_.warningCount)++ >= kKeptWarnings && !pieces_) return;
     if (columnAt_ < lineStart_ || at < columnAt_) columnAt_ = lineStart_, column_ = 1;
     for (; columnAt_ < at; ++columnAt_) column_ += (static_cast<unsigned char>(*columnAt_) & 0xC0) != 0x80;
-    out_.warnings.push_back({line_, column_, what});
+    out_.warnings.push_back({line_, column_, what, note});
   }
+  void note(const char* at, const char* what) { warn(at, what, true); }
 
   const char* const begin_;
   const char* p_;
@@ -455,6 +546,7 @@ class Converter {
   Converted& out_;
   const bool pieces_;
   const bool trusted_;
+  const bool habits_;
   char* w_ = nullptr;
   int line_ = 1;
   const char* columnAt_ = nullptr;  // where column_ was counted to
@@ -485,24 +577,24 @@ bool cuttableBetweenLetters(unsigned char before, unsigned char after) {
 
 }  // namespace
 
-Converted fromSpionic(std::u32string_view text, bool pieces) {
+Converted fromSpionic(std::u32string_view text, bool pieces, const Options& options) {
   Converted out;
   const std::string bytes = unicode::encodeUtf8(text);
-  Converter(bytes, out, pieces, true).run();
+  Converter(bytes, out, pieces, true, options).run();
   return out;
 }
 
-void fromSpionicBytes(std::string_view bytes, Converted& into) {
+void fromSpionicBytes(std::string_view bytes, Converted& into, const Options& options) {
   into.readAsWindows1252 = false;
-  if (Converter(bytes, into, false, false).run()) return;
+  if (Converter(bytes, into, false, false, options).run()) return;
   const std::string utf8 = unicode::windows1252ToUtf8(bytes);
-  Converter(utf8, into, false, true).run();
+  Converter(utf8, into, false, true, options).run();
   into.readAsWindows1252 = true;
 }
 
-Converted fromSpionicBytes(std::string_view bytes) {
+Converted fromSpionicBytes(std::string_view bytes, const Options& options) {
   Converted out;
-  fromSpionicBytes(bytes, out);
+  fromSpionicBytes(bytes, out, options);
   return out;
 }
 

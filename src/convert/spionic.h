@@ -21,6 +21,20 @@
 // no glyph for passes through. No rule reaches across a line end, so text
 // cut at line ends converts piece by piece as it does whole; cutPoint()
 // finds such places within a line too.
+//
+// Two habits of typists are read as they were meant, each with a note,
+// unless the caller asks for the marks as typed:
+// - a smooth breathing typed on a consonant other than rho at the end of a
+//   word was the apostrophe of an elision, before the font had a key for
+//   it: a)ll) gives "ἀλλ’", as ' does;
+// - the dieresis of the " key at a word's start, or at the end of a word on
+//   a letter that can carry no dieresis (any but iota and upsilon), was a
+//   quotation mark: "kalw=j" gives "“καλῶς”".
+// A soft hyphen, zero-width space or joiner between a letter and its marks
+// does not part them: the marks join the letter, and the invisible
+// character follows it. Typographic quotes, dashes and the no-break space,
+// plainly meant though the font has no glyph for them, pass without a
+// warning.
 
 #include <cstddef>
 #include <string>
@@ -33,6 +47,11 @@ struct Warning {
   int line;    // from 1
   int column;  // from 1, in characters
   std::string message;
+  bool note = false;  // no fault: how a typing habit was read
+};
+
+struct Options {
+  bool asTyped = false;  // every mark where it fell: no habit read as punctuation
 };
 
 // Where a stretch of the output came from: the bytes from `offset` up to
@@ -43,30 +62,32 @@ struct Piece {
   std::size_t offset;
 };
 
-// How many warnings a conversion keeps, the first ones; warningCount
-// counts them all, so that a file of junk costs no memory for them. A
+// How many warnings a conversion keeps, the first ones, and as many notes;
+// warningCount and noteCount count them all, so that a file of junk costs
+// no memory for them. A
 // conversion with pieces keeps every warning: its caller maps them back to
 // places of its own, and may drop some.
 inline constexpr std::size_t kKeptWarnings = 20;
 
 struct Converted {
   std::string text;  // UTF-8
-  std::vector<Warning> warnings;   // the first kKeptWarnings, or all with pieces
-  std::size_t warningCount = 0;    // all of them
+  std::vector<Warning> warnings;   // the first kKeptWarnings, the first as many notes, or all with pieces
+  std::size_t warningCount = 0;    // all of them, notes aside
+  std::size_t noteCount = 0;
   bool readAsWindows1252 = false;  // the bytes were no valid UTF-8
   std::vector<Piece> pieces;       // in order, where asked for
 };
 
 // From code points; line ends stay as they are. With `pieces`, it also
 // tells which input character made which stretch of the output.
-Converted fromSpionic(std::u32string_view text, bool pieces = false);
+Converted fromSpionic(std::u32string_view text, bool pieces = false, const Options& options = {});
 
 // From bytes: UTF-8, or Windows-1252 where they are not valid UTF-8.
-Converted fromSpionicBytes(std::string_view bytes);
+Converted fromSpionicBytes(std::string_view bytes, const Options& options = {});
 
 // The same into a result whose buffers are reused from call to call, for
 // converting a stream chunk by chunk.
-void fromSpionicBytes(std::string_view bytes, Converted& into);
+void fromSpionicBytes(std::string_view bytes, Converted& into, const Options& options = {});
 
 // Where `text` (UTF-8 or Windows-1252) may be cut so that its two parts,
 // converted one after the other, give what the whole gives: after the last

@@ -2,6 +2,7 @@
 #include "convert_app/converter_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -33,6 +34,7 @@ namespace dovetta::convert_app {
 namespace {
 
 const QString kFontKey = QStringLiteral("Converter/Font");
+const QString kAsTypedKey = QStringLiteral("Converter/AsTyped");
 const QString kOutputFolderKey = QStringLiteral("Converter/OutputFolder");
 
 QString kindText(const batch::Input& input) {
@@ -110,6 +112,12 @@ ConverterWindow::ConverterWindow(QSettings& settings, QWidget* parent) : QWidget
   connect(font_, &QFontComboBox::currentTextChanged, this, [this](const QString& f) { settings_.setValue(kFontKey, f); });
   auto* fontLabel = new QLabel(QStringLiteral("Fo&nt:"));
   fontLabel->setBuddy(font_);
+  asTyped_ = new QCheckBox(QStringLiteral("Marks &as typed"));
+  asTyped_->setToolTip(QStringLiteral("Keep every mark where it was typed: no breathing at a word's end read as an "
+                                      "apostrophe, no dieresis of the \" key as a quotation mark."));
+  asTyped_->setAccessibleName(QStringLiteral("Keep every mark as typed"));
+  asTyped_->setChecked(settings_.value(kAsTypedKey, false).toBool());
+  connect(asTyped_, &QCheckBox::toggled, this, [this](bool on) { settings_.setValue(kAsTypedKey, on); });
   auto* options = new QHBoxLayout;
   options->addWidget(new QLabel(QStringLiteral("Outputs:")));
   options->addWidget(beside_);
@@ -118,6 +126,7 @@ ConverterWindow::ConverterWindow(QSettings& settings, QWidget* parent) : QWidget
   options->addStretch(1);
   options->addWidget(fontLabel);
   options->addWidget(font_);
+  options->addWidget(asTyped_);
 
   table_ = new QTableView;
   table_->setModel(&model_);
@@ -221,6 +230,7 @@ void ConverterWindow::convert(const QStringList& paths) {
   status_->setText(QStringLiteral("Looking for files…"));
   batch::Settings settings;
   settings.font = font_->currentText().trimmed().isEmpty() ? documents::kDefaultFont : font_->currentText().trimmed();
+  settings.asTyped = asTyped_->isChecked();
   const QString outputDir = intoFolder_->isChecked() ? outputFolder_ : QString();
   worker_ = std::thread(&ConverterWindow::work, this, paths, outputDir, settings);
 }
@@ -306,6 +316,10 @@ QString ConverterWindow::summary() const {
                   .arg(counts_.skipped)
                   .arg(counts_.withWarnings)
                   .arg(counts_.failed);
+  if (counts_.notes > 0)
+    s += QStringLiteral("; %1 read as %2")
+             .arg(batch::plural(counts_.notes, "mark", "marks"),
+                  counts_.notes == 1 ? QStringLiteral("an elision or a quotation mark") : QStringLiteral("elisions or quotation marks"));
   return cancelled_ ? s + QStringLiteral("; cancelled") : s;
 }
 

@@ -16,6 +16,7 @@
 
 #include "convert_app/batch_model.h"
 
+class QCheckBox;
 class QFontComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -72,6 +73,7 @@ class ConverterWindow : public QWidget {
   QLabel* status_;
   QPlainTextEdit* lines_;
   QFontComboBox* font_;
+  QCheckBox* asTyped_;
   QRadioButton* beside_;
   QRadioButton* intoFolder_;
   QPushButton* outputFolderButton_;

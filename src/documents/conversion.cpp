@@ -20,19 +20,25 @@ std::optional<QString> StyleChain::fontOf(QString name) const {
 }
 
 void Conversion::add(const QString& part, int paragraph, const Paragraph::Result& r) {
+  std::size_t keptWarnings = 0, keptNotes = 0;
+  for (const DocumentWarning& w : warnings) ++(w.warning.note ? keptNotes : keptWarnings);
   warningCount += r.warningCount;
+  noteCount += r.noteCount;
   for (const ParagraphWarning& w : r.warnings) {
-    if (warnings.size() >= convert::kKeptWarnings) break;
-    warnings.push_back({part, paragraph, QString(w.message), w.snippet, {paragraph, w.column, w.message.toStdString()}});
+    if ((w.note ? keptNotes : keptWarnings)++ >= convert::kKeptWarnings) continue;
+    warnings.push_back({part, paragraph, QString(w.message), w.snippet, {paragraph, w.column, w.message.toStdString(), w.note}});
   }
 }
 
 QString DocumentWarning::line(const QString& file) const {
-  return QStringLiteral("%1: part %2, paragraph %3: warning: %4, near \"%5\"").arg(file, part).arg(paragraph).arg(message, snippet);
+  return QStringLiteral("%1: part %2, paragraph %3: %4: %5, near \"%6\"")
+      .arg(file, part)
+      .arg(paragraph)
+      .arg(warning.note ? QStringLiteral("note") : QStringLiteral("warning"), message, snippet);
 }
 
-QString notShownLine(const QString& file, std::size_t rest) {
-  return QStringLiteral("%1: %2 more warning%3 not shown").arg(file).arg(rest).arg(rest == 1 ? "" : "s");
+QString notShownLine(const QString& file, std::size_t rest, bool notes) {
+  return QStringLiteral("%1: %2 more %3%4 not shown").arg(file).arg(rest).arg(notes ? "note" : "warning").arg(rest == 1 ? "" : "s");
 }
 
 }  // namespace dovetta::documents

@@ -26,12 +26,13 @@ struct DocumentWarning {
   Warning warning;    // the same, with the paragraph as line, column within it
 
   // FILE: part PART, paragraph N: warning: MESSAGE, near "SNIPPET"
+  // ("note:" for a note)
   QString line(const QString& file) const;
 };
 
 // "FILE: N more warnings not shown", for the warnings past the first
-// convert::kKeptWarnings of a file.
-QString notShownLine(const QString& file, std::size_t rest);
+// convert::kKeptWarnings of a file; "notes" with `notes`.
+QString notShownLine(const QString& file, std::size_t rest, bool notes = false);
 
 bool isSpionic(const QString& family);
 
@@ -52,11 +53,13 @@ class StyleChain {
 
 struct Conversion {
   QString font;           // the Unicode font the converted text is set in
+  convert::Options options;
   int runs = 0;           // runs (spans) of SPIonic text converted
   int symbolsLeft = 0;    // symbol characters of other fonts, left as they are
   QStringList parts;      // the parts rewritten
-  std::vector<DocumentWarning> warnings;
+  std::vector<DocumentWarning> warnings;  // the first kKeptWarnings, and as many notes
   int warningCount = 0;
+  int noteCount = 0;
 
   void add(const QString& part, int paragraph, const Paragraph::Result& r);
 };

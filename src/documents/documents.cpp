@@ -88,15 +88,21 @@ QString convertedDocumentPath(const QString& path, const QString& to) {
   return info.path() == u"." && !path.startsWith(u"./") ? name : info.path() + u'/' + name;
 }
 
-QString DocumentOutcome::restLine(const QString& file) const {
-  const int rest = warningCount - static_cast<int>(warnings.size());
-  return rest > 0 ? notShownLine(file, static_cast<std::size_t>(rest)) : QString();
+QStringList DocumentOutcome::restLines(const QString& file) const {
+  const auto notes = static_cast<int>(std::count_if(warnings.begin(), warnings.end(), [](const DocumentWarning& w) { return w.warning.note; }));
+  const int rest = warningCount - (static_cast<int>(warnings.size()) - notes), restNotes = noteCount - notes;
+  QStringList lines;
+  if (rest > 0) lines << notShownLine(file, static_cast<std::size_t>(rest));
+  if (restNotes > 0) lines << notShownLine(file, static_cast<std::size_t>(restNotes), true);
+  return lines;
 }
 
-DocumentOutcome convertDocumentBytes(const QByteArray& input, const QString& font, const DocumentLimits& limits) {
+DocumentOutcome convertDocumentBytes(const QByteArray& input, const QString& font, const DocumentLimits& limits,
+                                     const convert::Options& options) {
   DocumentOutcome outcome;
   Conversion c;
   c.font = font.isEmpty() ? kDefaultFont : font;
+  c.options = options;
   try {
     const Format* f = formatOf(input.left(4096));
     if (!f) throw DocumentError(QStringLiteral("no word-processor document: neither a zip package nor OpenDocument XML"));
@@ -116,6 +122,7 @@ DocumentOutcome convertDocumentBytes(const QByteArray& input, const QString& fon
   outcome.parts = c.parts;
   outcome.warnings = std::move(c.warnings);
   outcome.warningCount = c.warningCount;
+  outcome.noteCount = c.noteCount;
   return outcome;
 }
 
@@ -127,18 +134,19 @@ std::optional<QString> libreOffice() {
   return std::nullopt;
 }
 
-DocumentOutcome convertOlderDocument(const QString& path, const QString& font, const QString& to, int seconds) {
+DocumentOutcome convertOlderDocument(const QString& path, const QString& font, const QString& to, int seconds,
+                                     const convert::Options& options) {
   QByteArray bytes;
   if (const QString error = io::readFile(path, bytes); !error.isEmpty()) {
     DocumentOutcome outcome;
     outcome.error = QStringLiteral("cannot read it: %1").arg(error);
     return outcome;
   }
-  return convertOlderDocumentBytes(bytes, QFileInfo(path).suffix(), font, to, seconds);
+  return convertOlderDocumentBytes(bytes, QFileInfo(path).suffix(), font, to, seconds, options);
 }
 
 DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString& extension, const QString& font, const QString& to,
-                                          int seconds) {
+                                          int seconds, const convert::Options& options) {
   DocumentOutcome outcome;
   const QString target = olderFormatTarget(to);
   // LibreOffice reads any file at all, as text where it knows no better:
@@ -201,7 +209,7 @@ DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString
     outcome.error = QStringLiteral("an older format LibreOffice could not read; save it as .docx in your word processor, then convert that");
     return outcome;
   }
-  outcome = convertDocumentBytes(made.readAll(), font);
+  outcome = convertDocumentBytes(made.readAll(), font, {}, options);
   if (outcome.error.isEmpty()) outcome.note = QStringLiteral("read through LibreOffice and written as .%1").arg(target);
   return outcome;
 }

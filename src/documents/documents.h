@@ -57,17 +57,20 @@ struct DocumentOutcome {
   int runs = 0;          // runs (spans) of SPIonic text converted
   int symbolsLeft = 0;   // symbol characters of other fonts, left as they are
   QStringList parts;     // the parts rewritten
-  std::vector<DocumentWarning> warnings;  // the first convert::kKeptWarnings
-  int warningCount = 0;                   // all of them
+  std::vector<DocumentWarning> warnings;  // the first convert::kKeptWarnings, and as many notes
+  int warningCount = 0;                   // all of them, notes aside
+  int noteCount = 0;
   QString extension;     // of the output's kind, such as "docm"
   QByteArray bytes;      // the output document
 
-  // "FILE: N more warnings", where some were not kept; else empty.
-  QString restLine(const QString& file) const;
+  // "FILE: N more warnings not shown", and the same for notes, where
+  // some were not kept; else empty.
+  QStringList restLines(const QString& file) const;
 };
 
 // Converts a document held in memory; the format comes from its content.
-DocumentOutcome convertDocumentBytes(const QByteArray& input, const QString& font, const DocumentLimits& limits = {});
+DocumentOutcome convertDocumentBytes(const QByteArray& input, const QString& font, const DocumentLimits& limits = {},
+                                     const convert::Options& options = {});
 
 // LibreOffice (soffice), where it is on the PATH; then older formats
 // (.doc, .rtf, .wpd, .wps, .sxw) convert through it.
@@ -75,10 +78,11 @@ std::optional<QString> libreOffice();
 
 // An older format: through LibreOffice into .docx (or .odt with `to`
 // "odt"), then converted. A private profile and folder; a time limit.
-DocumentOutcome convertOlderDocument(const QString& path, const QString& font, const QString& to = {}, int seconds = 120);
+DocumentOutcome convertOlderDocument(const QString& path, const QString& font, const QString& to = {}, int seconds = 120,
+                                     const convert::Options& options = {});
 // The same for one held in memory; `extension` is the one it came under,
 // which tells a Works file from a Word file of the same signature.
 DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString& extension, const QString& font,
-                                          const QString& to = {}, int seconds = 120);
+                                          const QString& to = {}, int seconds = 120, const convert::Options& options = {});
 
 }  // namespace dovetta::documents

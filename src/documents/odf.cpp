@@ -166,7 +166,7 @@ class OdfPart {
 
   void finishParagraph() {
     Para& p = paras_.back();
-    const Paragraph::Result r = p.model.convert(convert::kKeptWarnings);
+    const Paragraph::Result r = p.model.convert(c_.options);
     c_.add(part_, p.number, r);
     for (const Place& place : p.places) {
       const QString& out = r.units[place.unit];

@@ -21,11 +21,11 @@ int Paragraph::add(const QString& spionic) {
 
 void Paragraph::addBoundary(char32_t shows) { text_ += shows; }
 
-Paragraph::Result Paragraph::convert(std::size_t keep) const {
+Paragraph::Result Paragraph::convert(const convert::Options& options, std::size_t keep) const {
   Result result;
   result.units.resize(units_.size());
   if (units_.empty()) return result;
-  const Converted c = fromSpionic(text_, true);
+  const Converted c = fromSpionic(text_, true, options);
   std::vector<std::string> out(units_.size());
   std::size_t k = 0;
   for (std::size_t i = 0; i < c.pieces.size(); ++i) {
@@ -77,11 +77,13 @@ Paragraph::Result Paragraph::convert(std::size_t keep) const {
     }
   }
   result.warningCount = static_cast<int>(c.warningCount - std::min(c.warningCount, boundaryWarnings));
+  result.noteCount = static_cast<int>(c.noteCount);
+  std::size_t keptWarnings = 0, keptNotes = 0;
   for (const Warning& w : c.warnings) {
     const std::size_t line = static_cast<std::size_t>(std::max(w.line, 1)) - 1;
     const std::size_t at = (line < lineStarts.size() ? lineStarts[line] : 0) + static_cast<std::size_t>(std::max(w.column, 1)) - 1;
     if (at < text_.size() && !isUnitText(at)) continue;  // a boundary's own character
-    if (result.warnings.size() >= keep) continue;
+    if ((w.note ? keptNotes : keptWarnings)++ >= keep) continue;
     // The output made from about a dozen characters either side.
     auto offsetOf = [&](std::size_t source) {
       const auto it = std::lower_bound(c.pieces.begin(), c.pieces.end(), source,
@@ -91,7 +93,7 @@ Paragraph::Result Paragraph::convert(std::size_t keep) const {
     const std::size_t from = offsetOf(at >= 12 ? at - 12 : 0), to = offsetOf(at + 13);
     QString snippet = QString::fromUtf8(c.text.data() + from, static_cast<qsizetype>(to - from)).simplified();
     snippet.remove(QChar(kObject));
-    result.warnings.push_back({QString::fromStdString(w.message), snippet, static_cast<int>(at) + 1});
+    result.warnings.push_back({QString::fromStdString(w.message), snippet, static_cast<int>(at) + 1, w.note});
   }
   return result;
 }

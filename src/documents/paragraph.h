@@ -26,6 +26,7 @@ struct ParagraphWarning {
   QString message;
   QString snippet;  // the converted text around the place
   int column;       // from 1, in the paragraph's text as converted together
+  bool note = false;  // how a typing habit was read, not a fault
 };
 
 class Paragraph {
@@ -39,10 +40,11 @@ class Paragraph {
 
   struct Result {
     std::vector<QString> units;  // the Unicode text of each unit, in order
-    std::vector<ParagraphWarning> warnings;  // at most `keep` of them
-    int warningCount = 0;                    // all of them
+    std::vector<ParagraphWarning> warnings;  // at most `keep` of them, and as many notes
+    int warningCount = 0;                    // all of them, notes aside
+    int noteCount = 0;
   };
-  Result convert(std::size_t keep = convert::kKeptWarnings) const;
+  Result convert(const convert::Options& options = {}, std::size_t keep = convert::kKeptWarnings) const;
 
  private:
   struct Unit {

@@ -347,7 +347,7 @@ class WordPart {
 
   void finishParagraph() {
     Para& p = paras_.back();
-    const Paragraph::Result main = p.main.convert(convert::kKeptWarnings), deleted = p.deleted.convert(convert::kKeptWarnings);
+    const Paragraph::Result main = p.main.convert(c_.options), deleted = p.deleted.convert(c_.options);
     c_.add(part_, p.number, main);
     c_.add(part_, p.number, deleted);
     std::vector<bool> changed(p.texts.size());

@@ -41,8 +41,12 @@ std::u16string utf16(std::string_view utf8) {
   return out;
 }
 
-// What the converter gives for keys typed on their own.
-std::u16string converted(const std::string& keys) { return utf16(convert::fromSpionicBytes(keys).text); }
+// What the converter gives for keys typed on their own, each mark where it
+// was typed: reading old habits (a breathing for an apostrophe) is for text
+// typed long ago; who types now has the keys for what they mean.
+std::u16string converted(const std::string& keys) {
+  return utf16(convert::fromSpionicBytes(keys, convert::Options{.asTyped = true}).text);
+}
 
 // A set of marks spelled in keys: for each mark, the first key that gives it
 // alone.

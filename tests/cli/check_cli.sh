@@ -57,6 +57,9 @@ row "no XDG_RUNTIME_DIR, HOME unwritable" 0 "$john" "" -- env -u XDG_RUNTIME_DIR
 
 row "a warning"            0 "῎ α"    "^loose.txt:1:1: warning" -- "$cli" convert loose.txt
 row "--strict, a warning"  1 "῎ α"    "warning" -- "$cli" convert --strict loose.txt
+row "typing habits"        0 "ἀλλ’ ἐγώ
+ἔφη “καλῶς”" "^<stdin>:1:5: note: read as elision$" -- sh -c "printf '%s\\n' 'a)ll) e)gw/' 'e)/fh \"kalw=j\"' | '$cli' convert --strict"
+row "habits, as typed"     0 "ἀλλ̓ ἐγώ" "" -- sh -c "printf '%s\\n' 'a)ll) e)gw/' | '$cli' convert --as-typed"
 row "a missing file"       1 ""       "^dovetta-cli: nosuch.txt: No such file or directory$" -- "$cli" convert nosuch.txt
 row "a folder as input"    1 ""       "^dovetta-cli: folder: is a directory$" -- "$cli" convert folder
 row "an older format"      1 ""       "^dovetta-cli: old.doc: .*save it as .docx" -- "$cli" convert old.doc

@@ -105,14 +105,28 @@ QByteArray documentXml(const QString& path) {
 // ---- Streaming equals converting whole --------------------------------------
 
 // The warning lines the program prints for `c`: the first 20, then a count.
+// What converting `c` whole says: the first 20 warnings and the first 20
+// notes, in the order of the text, then how many of each were not shown.
 QString expectedWarnings(const QString& where, const convert::Converted& c) {
   QString lines;
-  for (std::size_t i = 0; i < std::min<std::size_t>(20, c.warnings.size()); ++i) {
-    const auto& w = c.warnings[i];
-    lines += QStringLiteral("%1:%2:%3: warning: %4\n").arg(where).arg(w.line).arg(w.column).arg(QString::fromStdString(w.message));
+  std::size_t warnings = 0, notes = 0;
+  for (const convert::Warning& w : c.warnings) {
+    if (++(w.note ? notes : warnings) > 20) continue;
+    lines += QStringLiteral("%1:%2:%3: %4: %5\n")
+                 .arg(where)
+                 .arg(w.line)
+                 .arg(w.column)
+                 .arg(w.note ? "note" : "warning", QString::fromStdString(w.message));
   }
   if (c.warningCount > 20) lines += QStringLiteral("%1: %2 more warning%3 not shown\n").arg(where).arg(c.warningCount - 20).arg(c.warningCount == 21 ? "" : "s");
+  if (c.noteCount > 20) lines += QStringLiteral("%1: %2 more note%3 not shown\n").arg(where).arg(c.noteCount - 20).arg(c.noteCount == 21 ? "" : "s");
   return lines;
+}
+
+// The last line of a conversion that read marks as punctuation.
+QString expectedNotesSummary(std::size_t notes) {
+  if (notes == 0) return {};
+  return QStringLiteral("dovetta-cli: %1 marks read as elisions or quotation marks (see the notes); --as-typed keeps every mark as typed\n").arg(notes);
 }
 
 std::string characters(bool (*keep)(char)) {
@@ -175,6 +189,7 @@ TEST_P(Streaming, EqualsTheWholeConversion) {
   QString expected = expectedWarnings(GetParam().throughPipe ? QStringLiteral("<stdin>") : QStringLiteral("in.txt"), whole);
   if (whole.readAsWindows1252)
     expected += QStringLiteral("%1: not UTF-8; read as Windows-1252\n").arg(GetParam().throughPipe ? "<stdin>" : "in.txt");
+  expected += expectedNotesSummary(whole.noteCount);
   EXPECT_EQ(r.err.toStdString(), expected.toStdString());
 }
 

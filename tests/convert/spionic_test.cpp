@@ -182,6 +182,71 @@ TEST(Convert, StandaloneMarks) {
   for (const Case& c : cases) EXPECT_EQ(fromSpionicBytes(c.spionic).warnings.size(), 1u) << c.spionic;
 }
 
+// Habits of typists before the font had keys for them: a breathing for an
+// elision's apostrophe, the dieresis of " for a quotation mark. Each is
+// read so with a note, and kept where it fell with --as-typed.
+TEST(Convert, TypingHabitsAreReadAsMeant) {
+  struct Row {
+    const char* spionic;
+    const char* read;     // with the habits read
+    const char* asTyped;  // every mark where it fell
+    std::size_t notes;
+  };
+  const Row rows[] = {
+      {"a)ll) e)gw/", "\u1F00\u03BB\u03BB\u2019 \u1F10\u03B3\u03CE", "\u1F00\u03BB\u03BB\u0313 \u1F10\u03B3\u03CE", 1},
+      {"d) e)gw/", "\u03B4\u2019 \u1F10\u03B3\u03CE", "\u03B4\u0313 \u1F10\u03B3\u03CE", 1},
+      {"t0", "\u03C4\u2019", "\u03C4\u0313", 1},                          // the narrow key too, at the text's end
+      {"a)ll),", "\u1F00\u03BB\u03BB\u2019,", "\u1F00\u03BB\u03BB\u0313,", 1},  // before a sign
+      {"e)/fh \"kalw=j\"", "\u1F14\u03C6\u03B7 \u201C\u03BA\u03B1\u03BB\u1FF6\u03C2\u201D",
+       "\u1F14\u03C6\u03B7 \u00A8\u03BA\u03B1\u03BB\u1FF6\u03C2\u0308", 2},
+      {"\"a)ll)\"", "\u201C\u1F00\u03BB\u03BB\u2019\u201D", "\u00A8\u1F00\u03BB\u03BB\u0308\u0313", 3},
+      {"\"lo/goj\".", "\u201C\u03BB\u03CC\u03B3\u03BF\u03C2\u201D.", "\u00A8\u03BB\u03CC\u03B3\u03BF\u03C2\u0308.", 2},
+      {"\"fh=\"", "\u201C\u03C6\u1FC6\u201D", "\u00A8\u03C6\u03B7\u0308\u0342", 2},  // on a vowel that takes no dieresis
+      {"\"KALWS\"", "\u201C\u039A\u0391\u039B\u03A9\u03A3\u201D", "\u039A\u0308\u0391\u039B\u03A9\u03A3\u0308", 2},
+      {"\")Ellhn\"", "\u201C\u1F18\u03BB\u03BB\u03B7\u03BD\u201D", "\u0395\u0308\u0313\u03BB\u03BB\u03B7\u03BD\u0308", 2},
+      // What was no habit stays as it was.
+      {"r) r(", "\u1FE4 \u1FE5", "\u1FE4 \u1FE5", 0},                          // rho takes its breathings
+      {"a)ll)a", "\u1F00\u03BB\u03BB\u0313\u03B1", "\u1F00\u03BB\u03BB\u0313\u03B1", 0},  // inside a word
+      {"l( l)/", "\u03BB\u0314 \u03BB\u0313\u0301", "\u03BB\u0314 \u03BB\u0313\u0301", 0},  // no smooth breathing alone
+      {"prwi\" u\"", "\u03C0\u03C1\u03C9\u03CA \u03CB", "\u03C0\u03C1\u03C9\u03CA \u03CB", 0},  // iota and upsilon take it
+      {"qeoi+ ka\"lw", "\u03B8\u03B5\u03BF\u03CA \u03BA\u03B1\u0308\u03BB\u03C9", "\u03B8\u03B5\u03BF\u03CA \u03BA\u03B1\u0308\u03BB\u03C9", 0},
+      {"k+ \" ", "\u03BA\u0308 \u00A8 ", "\u03BA\u0308 \u00A8 ", 0},  // the + key, and a " on its own
+      {"a)ll\u00AD)", "\u1F00\u03BB\u03BB\u00AD\u2019", "\u1F00\u03BB\u03BB\u0313\u00AD", 1},  // over a soft hyphen
+  };
+  for (const Row& r : rows) {
+    const Converted read = fromSpionicBytes(r.spionic);
+    EXPECT_EQ(read.text, r.read) << r.spionic;
+    EXPECT_EQ(read.noteCount, r.notes) << r.spionic;
+    const Converted typed = fromSpionicBytes(r.spionic, Options{.asTyped = true});
+    EXPECT_EQ(typed.text, r.asTyped) << r.spionic;
+    EXPECT_EQ(typed.noteCount, 0u) << r.spionic;
+  }
+  const Converted c = fromSpionicBytes("a)ll) \"kalw=j\"");
+  ASSERT_EQ(c.warnings.size(), 3u);
+  EXPECT_EQ(c.warningCount, 0u) << "notes are no warnings";
+  const std::pair<int, std::string> expected[] = {{5, "read as elision"}, {7, "read as quotation mark"}, {14, "read as quotation mark"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(c.warnings[i].note);
+    EXPECT_EQ(std::pair(c.warnings[i].column, c.warnings[i].message), expected[i]);
+  }
+}
+
+// An invisible character between a letter and its marks parts them not,
+// and stays after the letter; typographic signs pass without a warning.
+TEST(Convert, InvisibleAndTypographicCharacters) {
+  const Case cases[] = {
+      {"lo\u00AD/goj", "\u03BB\u03CC\u00AD\u03B3\u03BF\u03C2"},
+      {"lo\u200B\u200D)/goj", "\u03BB\u1F44\u200B\u200D\u03B3\u03BF\u03C2"},
+      {"A\u200C|", "\u1FBC\u200C"},
+      {"lo\u00AD", "\u03BB\u03BF\u00AD"},
+      {"\u201Ca\u201D \u00ABb\u00BB \u2014 \u2019 \u2026", "\u201C\u03B1\u201D \u00AB\u03B2\u00BB \u2014 \u2019 \u2026"},
+  };
+  expectAll(cases);
+  const Converted w1252 = fromSpionicBytes("lo\xAD/goj");
+  EXPECT_EQ(w1252.text, "\u03BB\u03CC\u00AD\u03B3\u03BF\u03C2") << "a soft hyphen of Windows-1252";
+  EXPECT_TRUE(w1252.readAsWindows1252);
+}
+
 TEST(Convert, EveryWarningSaysWhere) {
   const Converted out = fromSpionicBytes("lo/goj\nkai\\ 1 e*\xC3\xA9");
   EXPECT_EQ(out.text, "\u03BB\u03CC\u03B3\u03BF\u03C2\n\u03BA\u03B1\u1F76 \u1FCE \u03B5*\u00E9");
@@ -260,13 +325,14 @@ TEST(Convert, LinesConvertAloneAsTheyDoTogether) {
 // what the whole gives, whatever keys come before and after: random lines
 // thick with marks, carriers and capitals.
 TEST(Convert, TextCutWhereCutPointSaysConvertsAsAWhole) {
-  const std::string keys = "aehiouwrjsAEHIOUWRQ()/\\=|+?_^7  ;:.,'-0123456789{}";
+  const std::string keys = "aehiouwrjsltkAEHIOUWRQ()/\\=|+\"?_^7  ;:.,'-0123456789{}";
   std::mt19937 rng(7);
   int cut = 0;
   for (int i = 0; i < 3000; ++i) {
     std::string text;
     for (std::size_t n = 2 + rng() % 40; n > 0; --n) text += keys[rng() % keys.size()];
     if (rng() % 4 == 0) text.insert(text.begin() + static_cast<std::ptrdiff_t>(rng() % text.size()), '\n');
+    if (rng() % 4 == 0) text.insert(rng() % text.size(), "\u00AD");
     const std::size_t at = cutPoint(text);
     ASSERT_LE(at, text.size());
     if (at == 0) continue;

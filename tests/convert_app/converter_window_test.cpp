@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QDropEvent>
@@ -207,6 +208,28 @@ TEST_F(ConverterWindowTest, TheFontIsRemembered) {
   EXPECT_EQ(font->currentText(), "Times New Roman");
   font->setCurrentText("Gentium Plus");
   EXPECT_EQ(settings_.value("Converter/Font").toString(), "Gentium Plus");
+}
+
+// Typing habits are read unless the box says "as typed", which is
+// remembered; the summary counts the marks read as punctuation.
+TEST_F(ConverterWindowTest, MarksAsTypedIsAChoiceRemembered) {
+  put(in("letter.txt"), "a)ll) e)gw/ ou)k e)/fhn tou=to to\\ e)/rgon.\n");
+  drop({dir_.filePath("in")});
+  EXPECT_EQ(read(in("letter-unicode.txt")), "ἀλλ’ ἐγώ οὐκ ἔφην τοῦτο τὸ ἔργον.\n");
+  EXPECT_EQ(window_.summary(), "1 file converted, 0 skipped, 0 with warnings, 0 failed; 1 mark read as an elision or a quotation mark");
+
+  auto* asTyped = window_.findChild<QCheckBox*>();
+  ASSERT_NE(asTyped, nullptr);
+  EXPECT_FALSE(asTyped->isChecked());
+  asTyped->setChecked(true);
+  EXPECT_TRUE(settings_.value("Converter/AsTyped").toBool());
+  QFile::remove(in("letter-unicode.txt"));
+  drop({dir_.filePath("in")});
+  EXPECT_EQ(read(in("letter-unicode.txt")), "ἀλλ̓ ἐγώ οὐκ ἔφην τοῦτο τὸ ἔργον.\n");
+  EXPECT_EQ(window_.summary(), "1 file converted, 0 skipped, 0 with warnings, 0 failed");
+
+  ConverterWindow again(settings_);
+  EXPECT_TRUE(again.findChild<QCheckBox*>()->isChecked());
 }
 
 }  // namespace

@@ -284,7 +284,7 @@ TEST(Warnings, LocatedAndAtMostTwentyAFile) {
   EXPECT_TRUE(line.startsWith(u"x.docx: part word/document.xml, paragraph 2: warning: ")) << line.toStdString();
   EXPECT_TRUE(line.contains(QStringLiteral(", near \"") + greek(QStringLiteral("lo/goj")))) << line.toStdString();
   EXPECT_EQ(o.warnings[0].snippet.size(), o.warnings[0].snippet.trimmed().size());
-  EXPECT_EQ(o.restLine(QStringLiteral("x.docx")), QStringLiteral("x.docx: 10 more warnings not shown"));
+  EXPECT_EQ(o.restLines(QStringLiteral("x.docx")), QStringList{QStringLiteral("x.docx: 10 more warnings not shown")});
 }
 
 }  // namespace

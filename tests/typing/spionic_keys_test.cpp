@@ -34,7 +34,9 @@ const std::vector<std::uint8_t>& keyboardFile() {
   return kmx;
 }
 
-std::string converted(const std::string& keys) { return convert::fromSpionicBytes(keys).text; }
+std::string converted(const std::string& keys) {
+  return convert::fromSpionicBytes(keys, convert::Options{.asTyped = true}).text;
+}
 
 // Each key's marks, and the keys that give each set of marks.
 struct Keys {
