@@ -165,6 +165,21 @@ class WordPart {
     return tag + r.attributes.declaration + QStringLiteral("/>");
   }
 
+  // The edit that sets the new font in a run's properties: its w:rFonts
+  // replaced, or one added after w:rStyle (Word's order), or properties
+  // made for a run that had none.
+  Edit fontEdit(const Run& r) const {
+    const QString fonts = fontsTag(r);
+    const QString rPr = r.element + QStringLiteral("rPr");
+    if (r.fontsFrom >= 0) return {r.fontsFrom, r.fontsTo, fonts};
+    if (r.propertiesEmpty) return {r.propertiesFrom, r.propertiesTo, QStringLiteral("<%1>%2</%1>").arg(rPr, fonts)};
+    if (r.propertiesFrom >= 0) {
+      const qsizetype at = r.afterStyle >= 0 ? r.afterStyle : r.propertiesStart;
+      return {at, at, fonts};
+    }
+    return {r.startEnd, r.startEnd, QStringLiteral("<%1>%2</%1>").arg(rPr, fonts)};
+  }
+
   void decide(Run& r) {
     if (r.decided) return;
     r.decided = true;
@@ -319,27 +334,23 @@ class WordPart {
     const bool converted = (r.spionic && r.letters) || (!r.syms.empty() && (r.spionic || !r.otherText));
     if (converted) {
       ++c_.runs;
-      const QString fonts = fontsTag(r);
-      const QString rPr = r.element + QStringLiteral("rPr");
-      if (r.fontsFrom >= 0) edits_.push_back({r.fontsFrom, r.fontsTo, fonts});
-      else if (r.propertiesEmpty) edits_.push_back({r.propertiesFrom, r.propertiesTo, QStringLiteral("<%1>%2</%1>").arg(rPr, fonts)});
-      else if (r.propertiesFrom >= 0) {
-        const qsizetype at = r.afterStyle >= 0 ? r.afterStyle : r.propertiesStart;
-        edits_.push_back({at, at, fonts});
-      } else {
-        edits_.push_back({r.startEnd, r.startEnd, QStringLiteral("<%1>%2</%1>").arg(rPr, fonts)});
-      }
+      edits_.push_back(fontEdit(r));
     } else if (!r.syms.empty()) {
       // SPIonic symbols in a run of another font: each in a run of its own
-      // in the new font, the run's own text keeping its font.
+      // with the run's properties but the new font, the run's own text
+      // keeping its font.
       ++c_.runs;
-      const QString properties = r.propertiesFrom >= 0 ? xml_.mid(r.propertiesFrom, r.propertiesTo - r.propertiesFrom) : QString();
-      Run fresh = r;
-      fresh.fonts.clear();  // a run of its own: only the new font
-      const QString fonts = QStringLiteral("<%1rPr>%2</%1rPr>").arg(r.element, fontsTag(fresh));
+      QString properties, symbol;
+      const Edit font = fontEdit(r);
+      if (r.propertiesFrom >= 0) {
+        properties = xml_.mid(r.propertiesFrom, r.propertiesTo - r.propertiesFrom);
+        symbol = xml_.mid(r.propertiesFrom, font.from - r.propertiesFrom) + font.with + xml_.mid(font.to, r.propertiesTo - font.to);
+      } else {
+        symbol = font.with;
+      }
       for (int k : r.syms) {
         p.places[k].what = Place::What::splitSym;
-        p.places[k].properties = fonts + u'\x1F' + properties;
+        p.places[k].properties = symbol + u'\x1F' + properties;
       }
     }
     p.run.reset();

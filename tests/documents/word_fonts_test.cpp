@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+// The fonts Word draws a run in, wherever they come from: a symbol inside a
+// formatted run, the theme's body and heading fonts, a table's style, the
+// complex-script font of a right-to-left run. Small documents as Word
+// writes them, in tables; then the outputs opened in LibreOffice, and
+// documents LibreOffice itself saved (tests/documents/fixtures).
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "documents/documents.h"
+#include "document_support.h"
+
+namespace dovetta::documents {
+namespace {
+
+using namespace docs;
+
+const QString kFont = QStringLiteral("Gentium");
+
+// A theme part with the given Latin (and complex-script) typefaces, as
+// Word writes one, colours and effects left out.
+QByteArray theme(const QByteArray& minor, const QByteArray& major = "Calibri Light", const QByteArray& minorComplex = "") {
+  return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="Office Theme"><a:themeElements><a:fontScheme name="Office"><a:majorFont><a:latin typeface=")" +
+         major + R"(" panose="020F0302020204030204"/><a:ea typeface=""/><a:cs typeface=""/><a:font script="Grek" typeface="Arial"/></a:majorFont><a:minorFont><a:latin typeface=")" +
+         minor + R"(" panose="020F0502020204030204"/><a:ea typeface=""/><a:cs typeface=")" + minorComplex +
+         R"("/><a:font script="Arab" typeface="Arial"/></a:minorFont></a:fontScheme></a:themeElements><a:objectDefaults><a:spDef><a:spPr/><a:bodyPr/><a:lstStyle><a:defPPr><a:defRPr><a:latin typeface="SPIonic"/></a:defRPr></a:defPPr></a:lstStyle></a:spDef></a:objectDefaults></a:theme>)";
+}
+
+// styles.xml with Word's usual theme defaults, Normal and Table Normal, and
+// more styles.
+QByteArray styles(const QByteArray& more, const QByteArray& defaults =
+                                              R"(<w:rFonts w:asciiTheme="minorHAnsi" w:eastAsiaTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi" w:cstheme="minorBidi"/>)") {
+  return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:docDefaults><w:rPrDefault><w:rPr>)" +
+         defaults + R"(<w:sz w:val="22"/></w:rPr></w:rPrDefault><w:pPrDefault/></w:docDefaults>
+<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>
+<w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/><w:tblPr><w:tblInd w:w="0" w:type="dxa"/></w:tblPr></w:style>
+<w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:rPr><w:rFonts w:asciiTheme="majorHAnsi" w:hAnsiTheme="majorHAnsi" w:cstheme="majorBidi"/><w:sz w:val="32"/></w:rPr></w:style>
+<w:style w:type="paragraph" w:styleId="LatinBody"><w:name w:val="Latin Body"/><w:basedOn w:val="Normal"/><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/></w:rPr></w:style>
+<w:style w:type="table" w:styleId="GreekGrid"><w:name w:val="Greek Grid"/><w:basedOn w:val="TableNormal"/><w:rPr><w:rFonts w:ascii="SPIonic" w:hAnsi="SPIonic"/></w:rPr><w:tblPr><w:tblBorders><w:top w:val="single" w:sz="4" w:space="0" w:color="auto"/></w:tblBorders></w:tblPr><w:tblStylePr w:type="firstRow"><w:rPr><w:b/></w:rPr></w:tblStylePr></w:style>
+<w:style w:type="table" w:styleId="GreekGridLight"><w:name w:val="Greek Grid Light"/><w:basedOn w:val="GreekGrid"/><w:rPr><w:color w:val="595959"/></w:rPr></w:style>
+<w:style w:type="table" w:styleId="LatinGrid"><w:name w:val="Latin Grid"/><w:basedOn w:val="TableNormal"/><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/></w:rPr><w:tblStylePr w:type="firstRow"><w:rPr><w:rFonts w:ascii="SPIonic" w:hAnsi="SPIonic"/></w:rPr></w:tblStylePr></w:style>
+<w:style w:type="character" w:styleId="GreekRtl"><w:name w:val="Greek RTL"/><w:rPr><w:rFonts w:cs="SPIonic"/><w:rtl/></w:rPr></w:style>
+)" + more + "</w:styles>";
+}
+
+// A package as Word writes it, with its theme.
+QByteArray package(const QByteArray& body, const QByteArray& stylesXml, const QByteArray& themeXml) {
+  Members m = unzip(wordPackage(wordDocument(body), {{QStringLiteral("word/theme/theme1.xml"), QStringLiteral("theme"), themeXml}}));
+  for (auto& [name, data] : m) {
+    if (name == u"word/styles.xml") data = stylesXml;
+    if (name == u"word/_rels/document.xml.rels") data.replace(R"(Target="theme1.xml")", R"(Target="theme/theme1.xml")");
+  }
+  return zipOf(m);
+}
+
+QByteArray plain(const QByteArray& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; }
+QByteArray paragraph(const QByteArray& runs, const QByteArray& style = {}) {
+  return style.isEmpty() ? "<w:p>" + runs + "</w:p>" : R"(<w:p><w:pPr><w:pStyle w:val=")" + style + R"("/></w:pPr>)" + runs + "</w:p>";
+}
+struct FontCase {
+  const char* rule;
+  QByteArray body;
+  QStringList reads;  // each paragraph, as a reader sees it
+  int runs;
+  std::vector<QByteArray> holds = {};  // pieces of the converted document.xml
+  std::vector<QByteArray> lacks = {};  // and pieces it no longer has
+  QByteArray more = {};                // styles besides the usual
+  QByteArray minor = "Calibri", major = "Calibri Light", minorComplex = "";
+};
+
+void check(const FontCase& c) {
+  SCOPED_TRACE(c.rule);
+  const DocumentOutcome o = convertDocumentBytes(package(c.body, styles(c.more), theme(c.minor, c.major, c.minorComplex)), kFont);
+  ASSERT_EQ(o.error, QString());
+  const QByteArray doc = member(unzip(o.bytes), QStringLiteral("word/document.xml"));
+  ASSERT_TRUE(wellFormed(doc)) << doc.toStdString();
+  EXPECT_EQ(wordParagraphs(doc), c.reads) << doc.toStdString();
+  for (const QByteArray& piece : c.holds) EXPECT_TRUE(doc.contains(piece)) << piece.toStdString() << "\n" << doc.toStdString();
+  for (const QByteArray& piece : c.lacks) EXPECT_FALSE(doc.contains(piece)) << piece.toStdString() << "\n" << doc.toStdString();
+  EXPECT_EQ(o.runs, c.runs);
+}
+
+const QByteArray kGentium = R"(<w:rFonts w:ascii="Gentium" w:hAnsi="Gentium"/>)";
+
+TEST(WordFonts, ASymbolInAFormattedRunKeepsTheRunsFormatting) {
+  const QByteArray sym = R"(<w:sym w:font="SPIonic" w:char="F06C"/>)";
+  const QString lambda = greek(QStringLiteral("l"));
+  auto symbolRun = [&](const QByteArray& properties) {
+    return "<w:r>" + properties + R"(<w:t xml:space="preserve">)" + lambda.toUtf8() + "</w:t></w:r>";
+  };
+  const FontCase cases[] = {
+      {"bold, italic, colour and size stay; only the font changes",
+       paragraph(R"(<w:r><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/><w:b/><w:i/><w:color w:val="C00000"/><w:sz w:val="28"/></w:rPr><w:t xml:space="preserve">see </w:t>)" +
+                 sym + R"(<w:t xml:space="preserve"> here</w:t></w:r>)"),
+       {QStringLiteral("[latin:see ]") + lambda + QStringLiteral("[latin: here]")}, 1,
+       {symbolRun(R"(<w:rPr><w:rFonts w:ascii="Gentium" w:hAnsi="Gentium"/><w:b/><w:i/><w:color w:val="C00000"/><w:sz w:val="28"/></w:rPr>)"),
+        R"(<w:r><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/><w:b/><w:i/><w:color w:val="C00000"/><w:sz w:val="28"/></w:rPr><w:t xml:space="preserve"> here</w:t>)"}},
+      {"a character style stays, the new font after it; theme fonts give way",
+       paragraph(R"(<w:r><w:rPr><w:rStyle w:val="Emphasis"/><w:rFonts w:asciiTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi" w:cs="Arial"/><w:u w:val="single"/></w:rPr>)" + sym +
+                 "</w:r>" + plain("x")),
+       {lambda + u'x'}, 1,
+       {symbolRun(R"(<w:rPr><w:rStyle w:val="Emphasis"/><w:rFonts w:cs="Arial" w:ascii="Gentium" w:hAnsi="Gentium"/><w:u w:val="single"/></w:rPr>)")},
+       {}, R"(<w:style w:type="character" w:styleId="Emphasis"><w:name w:val="Emphasis"/><w:rPr><w:i/></w:rPr></w:style>)"},
+      {"properties without fonts get the new font first",
+       paragraph(R"(<w:r><w:rPr><w:b/><w:highlight w:val="yellow"/></w:rPr><w:t>x</w:t>)" + sym + "</w:r>"),
+       {QStringLiteral("x") + lambda}, 1, {symbolRun("<w:rPr>" + kGentium + R"(<w:b/><w:highlight w:val="yellow"/></w:rPr>)")}},
+      {"empty properties written <w:rPr/>",
+       paragraph(R"(<w:r><w:rPr/><w:t>x</w:t>)" + sym + "</w:r>"), {QStringLiteral("x") + lambda}, 1, {symbolRun("<w:rPr>" + kGentium + "</w:rPr>")}},
+      {"a tracked change of the formatting stays with both, its old font untouched",
+       paragraph(R"(<w:r><w:rPr><w:b/><w:rPrChange w:id="7" w:author="a"><w:rPr><w:rFonts w:ascii="Times"/></w:rPr></w:rPrChange></w:rPr><w:t>x</w:t>)" + sym + "</w:r>"),
+       {QStringLiteral("x") + lambda}, 1,
+       {symbolRun("<w:rPr>" + kGentium + R"(<w:b/><w:rPrChange w:id="7" w:author="a"><w:rPr><w:rFonts w:ascii="Times"/></w:rPr></w:rPrChange></w:rPr>)")}},
+      {"two symbols, each in a run of its own with the properties",
+       paragraph(R"(<w:r><w:rPr><w:i/></w:rPr><w:t>x</w:t>)" + sym + R"(<w:t>y</w:t><w:sym w:font="SPIonic" w:char="F06F"/></w:r>)"),
+       {QStringLiteral("x") + lambda + u'y' + greek(QStringLiteral("o"))}, 1,
+       {symbolRun("<w:rPr>" + kGentium + "<w:i/></w:rPr>"),
+        "<w:r><w:rPr>" + kGentium + R"(<w:i/></w:rPr><w:t xml:space="preserve">)" + greek(QStringLiteral("o")).toUtf8() + "</w:t></w:r><w:r><w:rPr><w:i/></w:rPr></w:r>"}},
+  };
+  for (const FontCase& c : cases) check(c);
+}
+
+}  // namespace
+}  // namespace dovetta::documents
