@@ -62,10 +62,20 @@ QByteArray package(const QByteArray& body, const QByteArray& stylesXml, const QB
   return zipOf(m);
 }
 
+QByteArray run(const QByteArray& properties, const QByteArray& text) {
+  return "<w:r><w:rPr>" + properties + R"(</w:rPr><w:t xml:space="preserve">)" + text + "</w:t></w:r>";
+}
 QByteArray plain(const QByteArray& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; }
 QByteArray paragraph(const QByteArray& runs, const QByteArray& style = {}) {
   return style.isEmpty() ? "<w:p>" + runs + "</w:p>" : R"(<w:p><w:pPr><w:pStyle w:val=")" + style + R"("/></w:pPr>)" + runs + "</w:p>";
 }
+QByteArray table(const QByteArray& style, const QByteArray& cell, const QByteArray& changed = {}) {
+  return "<w:tbl><w:tblPr>" + (style.isEmpty() ? QByteArray() : R"(<w:tblStyle w:val=")" + style + R"("/>)") +
+         R"(<w:tblW w:w="0" w:type="auto"/><w:tblLook w:val="04A0" w:firstRow="1" w:lastRow="0" w:firstColumn="1" w:lastColumn="0" w:noHBand="0" w:noVBand="1"/>)" +
+         changed + R"(</w:tblPr><w:tblGrid><w:gridCol w:w="4675"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcW w:w="4675" w:type="dxa"/></w:tcPr>)" + cell +
+         "</w:tc></w:tr></w:tbl>";
+}
+
 struct FontCase {
   const char* rule;
   QByteArray body;
@@ -124,6 +134,81 @@ TEST(WordFonts, ASymbolInAFormattedRunKeepsTheRunsFormatting) {
        {QStringLiteral("x") + lambda + u'y' + greek(QStringLiteral("o"))}, 1,
        {symbolRun("<w:rPr>" + kGentium + "<w:i/></w:rPr>"),
         "<w:r><w:rPr>" + kGentium + R"(<w:i/></w:rPr><w:t xml:space="preserve">)" + greek(QStringLiteral("o")).toUtf8() + "</w:t></w:r><w:r><w:rPr><w:i/></w:rPr></w:r>"}},
+      {"a right-to-left run's symbol gets the complex-script font too",
+       paragraph(R"(<w:r><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/><w:rtl/></w:rPr><w:t>x</w:t>)" + sym + "</w:r>"),
+       {QStringLiteral("[latin:x]") + lambda}, 1,
+       {symbolRun(R"(<w:rPr><w:rFonts w:ascii="Gentium" w:hAnsi="Gentium" w:cs="Gentium"/><w:rtl/></w:rPr>)")}},
+  };
+  for (const FontCase& c : cases) check(c);
+}
+
+TEST(WordFonts, TheThemesFontsAreTheFontsOfTheirSlots) {
+  const FontCase cases[] = {
+      {"body text in the theme's minor font", paragraph(plain("lo/goj")), {greek(QStringLiteral("lo/goj"))}, 1,
+       {"<w:r><w:rPr>" + kGentium + "</w:rPr><w:t>"}, {}, {}, "SPIonic"},
+      {"a heading style in the theme's major font", paragraph(plain("lo/goj"), "Heading1") + paragraph(plain("Latin")),
+       {greek(QStringLiteral("lo/goj")), QStringLiteral("Latin")}, 1, {}, {}, {}, "Calibri", "SPIonic"},
+      {"the major font does not reach body text", paragraph(plain("Latin")), {QStringLiteral("Latin")}, 0, {}, {}, {}, "Calibri", "SPIonic"},
+      {"a theme attribute outweighs the plain font of its slot, and gives way",
+       paragraph(run(R"(<w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:asciiTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi" w:cstheme="minorBidi"/><w:b/>)", "lo/goj")),
+       {greek(QStringLiteral("lo/goj"))}, 1, {R"(<w:rFonts w:ascii="Gentium" w:hAnsi="Gentium" w:cstheme="minorBidi"/><w:b/>)"}, {"asciiTheme"}, {}, "SPIonic"},
+      {"a plain font over a theme default is that font", paragraph(run(R"(<w:rFonts w:ascii="Arial" w:hAnsi="Arial"/>)", "Latin")),
+       {QStringLiteral("[latin:Latin]")}, 0, {}, {}, {}, "SPIonic"},
+      {"a theme attribute of a run outweighs a plain font of its style",
+       paragraph(run(R"(<w:rFonts w:asciiTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi"/>)", "lo/goj"), "LatinBody"),
+       {greek(QStringLiteral("lo/goj"))}, 1, {"<w:rPr>" + kGentium + "</w:rPr>"}, {}, {}, "SPIonic"},
+      {"a theme font the theme does not name leaves the plain one",
+       paragraph(run(R"(<w:rFonts w:ascii="SPIonic" w:hAnsi="SPIonic" w:asciiTheme="minorHAnsi"/>)", "lo/goj")),
+       {greek(QStringLiteral("lo/goj"))}, 1, {"<w:rPr>" + kGentium + "</w:rPr>"}, {}, {}, ""},
+      {"the theme's fonts for a script and its shapes' defaults are no body font",
+       paragraph(plain("Latin")), {QStringLiteral("Latin")}, 0},
+  };
+  for (const FontCase& c : cases) check(c);
+}
+
+TEST(WordFonts, ATablesStyleReachesItsCells) {
+  const FontCase cases[] = {
+      {"a table's style gives its cells' text the font; after the table, Normal's again",
+       table("GreekGrid", paragraph(plain("lo/goj"))) + paragraph(plain("Latin")),
+       {greek(QStringLiteral("lo/goj")), QStringLiteral("Latin")}, 1, {"<w:r><w:rPr>" + kGentium + "</w:rPr><w:t>"}},
+      {"through the styles a table style is based on",
+       table("GreekGridLight", paragraph(plain("lo/goj"))), {greek(QStringLiteral("lo/goj"))}, 1},
+      {"the paragraph's style outweighs the table's",
+       table("GreekGrid", paragraph(plain("Latin"), "LatinBody")), {QStringLiteral("Latin")}, 0},
+      {"a character style outweighs the table's",
+       table("GreekGrid", paragraph(run(R"(<w:rStyle w:val="LatinChars"/>)", "Latin") + plain("lo/goj"))),
+       {QStringLiteral("Latin") + greek(QStringLiteral("lo/goj"))}, 1, {}, {},
+       R"(<w:style w:type="character" w:styleId="LatinChars"><w:name w:val="Latin Chars"/><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/></w:rPr></w:style>)"},
+      {"a table that names no style has the default table style's",
+       table({}, paragraph(plain("lo/goj"))), {greek(QStringLiteral("lo/goj"))}, 1, {}, {},
+       R"(<w:style w:type="table" w:default="1" w:styleId="PlainTable"><w:name w:val="Plain Table"/><w:rPr><w:rFonts w:ascii="SPIonic" w:hAnsi="SPIonic"/></w:rPr></w:style>)"},
+      {"a table nested in a cell has its own style, and the outer cell keeps the outer's",
+       table("GreekGrid", table("LatinGrid", paragraph(plain("Latin"))) + paragraph(plain("lo/goj"))),
+       {QStringLiteral("Latin"), greek(QStringLiteral("lo/goj"))}, 1},
+      {"the style a tracked change of the table took away decides nothing",
+       table({}, paragraph(plain("Latin")), R"(<w:tblPrChange w:id="4" w:author="a"><w:tblPr><w:tblStyle w:val="GreekGrid"/></w:tblPr></w:tblPrChange>)"),
+       {QStringLiteral("Latin")}, 0},
+  };
+  for (const FontCase& c : cases) check(c);
+}
+
+TEST(WordFonts, ARightToLeftOrComplexScriptRunIsDrawnInItsComplexScriptFont) {
+  const QByteArray latinAndGreek = R"(<w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="SPIonic"/>)";
+  const FontCase cases[] = {
+      {"a right-to-left run", paragraph(run(latinAndGreek + "<w:rtl/>", "lo/goj")), {greek(QStringLiteral("lo/goj"))}, 1,
+       {R"(<w:rFonts w:ascii="Gentium" w:hAnsi="Gentium" w:cs="Gentium"/><w:rtl/>)"}},
+      {"a run marked complex script, its font from the theme",
+       paragraph(run(R"(<w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cstheme="minorBidi"/><w:cs/>)", "lo/goj")), {greek(QStringLiteral("lo/goj"))}, 1,
+       {R"(<w:rFonts w:ascii="Gentium" w:hAnsi="Gentium" w:cs="Gentium"/><w:cs/>)"}, {"cstheme"}, {}, "Calibri", "Calibri Light", "SPIonic"},
+      {"the complex-script font of a run not so marked is not drawn", paragraph(run(latinAndGreek, "Latin")),
+       {QStringLiteral("[latin:Latin]")}, 0},
+      {"right-to-left switched off", paragraph(run(latinAndGreek + R"(<w:rtl w:val="0"/>)", "Latin")), {QStringLiteral("[latin:Latin]")}, 0},
+      {"a right-to-left run is not drawn in its ASCII font",
+       paragraph(run(R"(<w:rFonts w:ascii="SPIonic" w:hAnsi="SPIonic" w:cs="Arial"/><w:rtl/>)", "Latin")), {QStringLiteral("Latin")}, 0},
+      {"right-to-left and the font from a character style", paragraph(run(R"(<w:rStyle w:val="GreekRtl"/>)", "lo/goj")),
+       {greek(QStringLiteral("lo/goj"))}, 1, {R"(<w:rStyle w:val="GreekRtl"/><w:rFonts w:ascii="Gentium" w:hAnsi="Gentium" w:cs="Gentium"/>)"}},
+      {"the run's own switch outweighs its style's",
+       paragraph(run(R"(<w:rStyle w:val="GreekRtl"/><w:rtl w:val="false"/>)", "Latin")), {QStringLiteral("Latin")}, 0},
   };
   for (const FontCase& c : cases) check(c);
 }
