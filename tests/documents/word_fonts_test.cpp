@@ -213,5 +213,235 @@ TEST(WordFonts, ARightToLeftOrComplexScriptRunIsDrawnInItsComplexScriptFont) {
   for (const FontCase& c : cases) check(c);
 }
 
+// ---- Opened in LibreOffice ----------------------------------------------
+
+// A stretch of text as LibreOffice shows it, with the font family and the
+// other properties it draws it with.
+struct Shown {
+  QString text;
+  std::map<QString, QString> properties;  // "font", and fo: attributes such as "fo:font-weight"
+  QString font() const { return properties.count(QStringLiteral("font")) ? properties.at(QStringLiteral("font")) : QString(); }
+};
+
+// The paragraphs of a flat ODF text, each as its stretches: the default
+// paragraph style, the paragraph's style and its parents, then its spans.
+std::vector<std::vector<Shown>> shownIn(const QByteArray& fodt) {
+  using Properties = std::map<QString, QString>;
+  std::map<QString, QString> faces;  // font face names to their families
+  struct Style {
+    QString parent;
+    Properties properties;
+  };
+  std::map<QString, Style> styles;  // by family and name
+  Properties defaults;
+  std::vector<std::vector<Shown>> out;
+  std::vector<Properties> open;  // paragraphs and spans
+  std::vector<qsizetype> paragraphs;
+  QString style;
+  auto resolve = [&](const QString& key) {
+    Properties p;
+    QString k = key;
+    for (int depth = 0; depth < 16 && styles.count(k); ++depth) {
+      for (const auto& [name, value] : styles[k].properties) p.emplace(name, value);
+      k = k.left(k.indexOf(u':') + 1) + styles[k].parent;
+    }
+    return p;
+  };
+  QXmlStreamReader r(fodt);
+  while (!r.atEnd()) {
+    r.readNext();
+    const QStringView name = r.name();
+    const auto a = r.attributes();
+    if (r.isStartElement()) {
+      if (name == u"font-face") {
+        QString family = a.value(QStringLiteral("svg:font-family")).toString();
+        if (family.size() > 1 && (family.front() == u'\'' || family.front() == u'"')) family = family.mid(1, family.size() - 2);
+        faces[a.value(QStringLiteral("style:name")).toString()] = family;
+      } else if (name == u"default-style" && a.value(QStringLiteral("style:family")) == u"paragraph") {
+        style = QStringLiteral("default");
+      } else if (name == u"style" && r.namespaceUri().endsWith(u":style:1.0")) {
+        style = a.value(QStringLiteral("style:family")).toString() + u':' + a.value(QStringLiteral("style:name")).toString();
+        styles[style].parent = a.value(QStringLiteral("style:parent-style-name")).toString();
+      } else if (name == u"text-properties" && !style.isEmpty()) {
+        Properties& p = style == u"default" ? defaults : styles[style].properties;
+        for (const auto& attribute : a) {
+          const QString n = attribute.qualifiedName().toString();
+          if (n == u"style:font-name") p[QStringLiteral("font")] = faces[attribute.value().toString()];
+          else if (n == u"fo:font-family") p[QStringLiteral("font")] = attribute.value().toString();
+          else if (n.startsWith(u"fo:")) p[n] = attribute.value().toString();
+        }
+      } else if ((name == u"p" || name == u"h") && r.namespaceUri().endsWith(u":text:1.0")) {
+        Properties p = resolve(QStringLiteral("paragraph:") + a.value(QStringLiteral("text:style-name")).toString());
+        for (const auto& [n, v] : defaults) p.emplace(n, v);
+        open.push_back(p);
+        paragraphs.push_back(static_cast<qsizetype>(out.size()));
+        out.emplace_back();
+      } else if (name == u"span" && !open.empty()) {
+        Properties p = resolve(QStringLiteral("text:") + a.value(QStringLiteral("text:style-name")).toString());
+        for (const auto& [n, v] : open.back()) p.emplace(n, v);
+        open.push_back(p);
+      } else if ((name == u"s" || name == u"tab") && !open.empty()) {
+        out[paragraphs.back()].push_back({name == u"s" ? QStringLiteral(" ") : QStringLiteral("\t"), open.back()});
+      }
+    } else if (r.isEndElement()) {
+      if (name == u"style" || name == u"default-style") style.clear();
+      if (name == u"span" && open.size() > paragraphs.size()) open.pop_back();
+      if ((name == u"p" || name == u"h") && !paragraphs.empty()) {
+        open.pop_back();
+        paragraphs.pop_back();
+      }
+    } else if (r.isCharacters() && !paragraphs.empty() && !r.isWhitespace()) {
+      out[paragraphs.back()].push_back({r.text().toString(), open.back()});
+    }
+  }
+  return out;
+}
+
+// Documents opened in LibreOffice and saved as flat ODF, by their names.
+std::map<QString, std::vector<std::vector<Shown>>> shownByLibreOffice(const QStringList& documents, const QString& dir) {
+  QProcess p;
+  p.start(*libreOffice(), QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir + QStringLiteral("/profile")).toString(),
+                                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
+                                      QStringLiteral("--outdir"), dir + QStringLiteral("/fodt")} + documents);
+  p.waitForFinished(180000);
+  std::map<QString, std::vector<std::vector<Shown>>> out;
+  for (const QString& d : documents) {
+    QFile f(dir + QStringLiteral("/fodt/") + QFileInfo(d).completeBaseName() + QStringLiteral(".fodt"));
+    if (f.open(QIODevice::ReadOnly)) out[QFileInfo(d).fileName()] = shownIn(f.readAll());
+  }
+  return out;
+}
+
+// A paragraph's text, and what it shows of each stretch: the font, or a
+// property of the stretch.
+QString textOf(const std::vector<Shown>& paragraph) {
+  QString t;
+  for (const Shown& s : paragraph) t += s.text;
+  return t;
+}
+const Shown* stretchWith(const std::vector<Shown>& paragraph, const QString& text) {
+  for (const Shown& s : paragraph)
+    if (s.text.contains(text)) return &s;
+  return nullptr;
+}
+
+#define SKIP_WITHOUT_LIBREOFFICE()                                                                      \
+  if (!libreOffice())                                                                                  \
+  GTEST_SKIP() << "LibreOffice (soffice) is not on the PATH: apt-get install libreoffice-writer-nogui"
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// Documents built here as Word writes them: LibreOffice draws their SPIonic
+// text in SPIonic, as Word does, and the converted text in the new font with
+// the run's other properties.
+TEST(WordFontsInLibreOffice, ConvertedRunsShowInTheNewFont) {
+  SKIP_WITHOUT_LIBREOFFICE();
+  const QByteArray sym = R"(<w:sym w:font="SPIonic" w:char="F06C"/>)";
+  const struct {
+    const char* name;
+    QByteArray input;
+    QString greek;  // the converted text, as it stands in one stretch
+  } cases[] = {
+      {"symbol", package(paragraph(R"(<w:r><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/><w:b/><w:i/><w:color w:val="C00000"/><w:sz w:val="28"/></w:rPr><w:t xml:space="preserve">see </w:t>)" + sym + "</w:r>"),
+                         styles({}), theme("Calibri")),
+       greek(QStringLiteral("l"))},
+      {"theme-body", package(paragraph(plain("lo/goj")), styles({}), theme("SPIonic")), greek(QStringLiteral("lo/goj"))},
+      {"theme-heading", package(paragraph(plain("lo/goj"), "Heading1"), styles({}), theme("Calibri", "SPIonic")), greek(QStringLiteral("lo/goj"))},
+      // LibreOffice (7.4) reads no font from the styles a table style is
+      // based on; Word does (ATablesStyleReachesItsCells).
+      {"table-style", package(table("GreekGrid", paragraph(plain("lo/goj"))), styles({}), theme("Calibri")), greek(QStringLiteral("lo/goj"))},
+      {"right-to-left", package(paragraph(run(R"(<w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="SPIonic"/><w:rtl/>)", "lo/goj")), styles({}), theme("Calibri")),
+       greek(QStringLiteral("lo/goj"))},
+  };
+  QTemporaryDir dir;
+  QStringList files;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString in = dir.filePath(QLatin1String(c.name) + QStringLiteral(".docx"));
+    const QString out = dir.filePath(QLatin1String(c.name) + QStringLiteral("-unicode.docx"));
+    writeFile(in, c.input);
+    const DocumentOutcome o = convertDocumentBytes(c.input, kFont);
+    ASSERT_EQ(o.error, QString());
+    EXPECT_EQ(o.runs, 1);
+    writeFile(out, o.bytes);
+    files << in << out;
+  }
+  const auto shown = shownByLibreOffice(files, dir.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QLatin1String(c.name);
+    ASSERT_TRUE(shown.count(name + QStringLiteral("-unicode.docx"))) << "does not open in LibreOffice";
+    const auto& before = shown.at(name + QStringLiteral(".docx"));
+    const auto& after = shown.at(name + QStringLiteral("-unicode.docx"));
+    ASSERT_EQ(after.size(), before.size());
+    const Shown* converted = stretchWith(after.back(), c.greek);
+    ASSERT_NE(converted, nullptr) << textOf(after.back()).toStdString();
+    EXPECT_EQ(converted->font(), kFont);
+    if (name == u"symbol") {
+      EXPECT_EQ(textOf(after.back()), QStringLiteral("see ") + c.greek);
+      EXPECT_EQ(stretchWith(after.back(), QStringLiteral("see"))->font(), QStringLiteral("Arial"));
+      for (const char* p : {"fo:font-weight", "fo:font-style", "fo:color", "fo:font-size"})
+        EXPECT_EQ(converted->properties.at(QLatin1String(p)), stretchWith(after.back(), QStringLiteral("see"))->properties.at(QLatin1String(p))) << p;
+      EXPECT_EQ(converted->properties.at(QStringLiteral("fo:font-weight")), QStringLiteral("bold"));
+    } else {
+      EXPECT_EQ(textOf(after.back()), c.greek);
+      if (name != u"right-to-left") {  // LibreOffice draws a right-to-left run's ASCII in its ASCII font
+        const Shown* was = stretchWith(before.back(), QStringLiteral("lo/goj"));
+        ASSERT_NE(was, nullptr);
+        EXPECT_EQ(was->font(), QStringLiteral("SPIonic")) << "LibreOffice, like Word, draws the input in SPIonic";
+      }
+    }
+  }
+}
+
+// Documents LibreOffice saved: word-fonts.docx, with a heading in the
+// theme's major font (SPIonic) and a table of a SPIonic table style, and
+// complex.docx, whose SPIonic is the complex-script font of runs not so
+// marked, which Word draws in their ASCII font, except the last paragraph's.
+TEST(WordFontsInLibreOffice, DocumentsLibreOfficeSavedConvert) {
+  SKIP_WITHOUT_LIBREOFFICE();
+  const QString saved = QStringLiteral(DOVETTA_FIXTURES "/saved/");
+  QTemporaryDir dir;
+  const struct {
+    const char* name;
+    int runs;
+    QStringList reads;  // each paragraph, as LibreOffice shows it
+    QStringList converted;
+  } cases[] = {
+      {"word-fonts", 2, {greek(QStringLiteral("lo/goj")), QStringLiteral("Body text"), greek(QStringLiteral("ga\\r")), QStringLiteral("After")},
+       {greek(QStringLiteral("lo/goj")), greek(QStringLiteral("ga\\r"))}},
+      {"complex", 1, {QStringLiteral("Latin"), QStringLiteral("Latin too"), greek(QStringLiteral("lo/goj"))}, {greek(QStringLiteral("lo/goj"))}},
+  };
+  QStringList files;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString out = dir.filePath(QLatin1String(c.name) + QStringLiteral("-unicode.docx"));
+    const DocumentOutcome o = convertFile(saved + QLatin1String(c.name) + QStringLiteral(".docx"), out, kFont);
+    ASSERT_EQ(o.error, QString());
+    EXPECT_EQ(o.runs, c.runs);
+    files << out;
+  }
+  const auto shown = shownByLibreOffice(files, dir.path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QLatin1String(c.name) + QStringLiteral("-unicode.docx");
+    ASSERT_TRUE(shown.count(name)) << "does not open in LibreOffice";
+    QStringList reads;
+    for (const auto& paragraph : shown.at(name)) reads << textOf(paragraph);
+    EXPECT_EQ(reads, c.reads);
+    for (const QString& text : c.converted) {
+      for (const auto& paragraph : shown.at(name)) {
+        if (const Shown* s = stretchWith(paragraph, text)) {
+          EXPECT_EQ(s->font(), kFont) << text.toStdString();
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dovetta::documents
