@@ -16,18 +16,105 @@ const QString kMath = QStringLiteral("http://schemas.openxmlformats.org/officeDo
 const QString kXml = QStringLiteral("http://www.w3.org/XML/1998/namespace");
 
 
-// The font w:rFonts gives ASCII text: a theme font is none of SPIonic.
-std::optional<QString> fontOfRFonts(const XmlScanner& s) {
-  if (s.attribute(kW, u"asciiTheme")) return QString();
-  return s.attribute(kW, u"ascii");
-}
+const QString kDrawing = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/main");
+
+// The theme's fonts (a:fontScheme): the major fonts for headings, the minor
+// for body text, each for Latin, East Asian and complex-script text.
+struct ThemeFonts {
+  enum Script { latin, eastAsian, complex };
+  QString major[3], minor[3];
+
+  // The typeface a theme attribute names ("minorHAnsi", "majorBidi"); none
+  // where the value is unknown or the theme names no typeface.
+  std::optional<QString> font(QStringView value) const {
+    const QString* set = value.startsWith(u"major") ? major : value.startsWith(u"minor") ? minor : nullptr;
+    if (!set) return std::nullopt;
+    const QStringView script = value.mid(5);
+    const int i = script == u"Ascii" || script == u"HAnsi" ? latin : script == u"EastAsia" ? eastAsian : script == u"Bidi" ? complex : -1;
+    if (i < 0 || set[i].isEmpty()) return std::nullopt;
+    return set[i];
+  }
+
+  explicit ThemeFonts(const QString& xml = {}, const QString& part = {}) {
+    XmlScanner s(xml, part);
+    while (s.next() != Kind::done) {
+      if (s.kind() != Kind::start || s.uri() != kDrawing || (s.local() != u"majorFont" && s.local() != u"minorFont")) continue;
+      QString* set = s.local() == u"majorFont" ? major : minor;
+      // Its own a:latin, a:ea and a:cs; a:font gives a script's font by language.
+      for (Kind k = s.next(); k != Kind::end && k != Kind::done; k = s.next()) {
+        if (k != Kind::start) continue;
+        const QStringView name = s.local();
+        const int i = s.uri() != kDrawing ? -1 : name == u"latin" ? latin : name == u"ea" ? eastAsian : name == u"cs" ? complex : -1;
+        if (i >= 0) set[i] = s.attribute({}, u"typeface").value_or(QString()).trimmed();
+        s.skipElement();
+      }
+    }
+  }
+};
+
+// What one level of run properties (the document's defaults, a style, the
+// run's own) says of the font Word draws a run's letters in. What a level
+// leaves unset comes from the level below.
+struct FontLevel {
+  // The fonts of the slots that matter here: ASCII text, and complex-script
+  // text (a run marked right-to-left or complex script).
+  std::optional<QString> ascii, cs;
+  std::optional<bool> rtl, complex;  // w:rtl, w:cs
+
+  void under(const FontLevel& below) {
+    if (!ascii) ascii = below.ascii;
+    if (!cs) cs = below.cs;
+    if (!rtl) rtl = below.rtl;
+    if (!complex) complex = below.complex;
+  }
+
+  // A w:rFonts: a theme attribute outweighs the plain one of its slot.
+  void readFonts(const XmlScanner& s, const ThemeFonts& theme) {
+    auto slot = [&](std::optional<QString>& font, QStringView plain, QStringView themed) {
+      if (const auto t = s.attribute(kW, themed)) {
+        if (const auto f = theme.font(*t)) {
+          font = f;
+          return;
+        }
+        font = s.attribute(kW, plain).value_or(QString());  // a theme font this package does not name
+        return;
+      }
+      if (const auto f = s.attribute(kW, plain)) font = f;
+    };
+    slot(ascii, u"ascii", u"asciiTheme");
+    slot(cs, u"cs", u"cstheme");
+  }
+
+  // w:rtl and w:cs, on unless their w:val says off.
+  void readSwitch(const XmlScanner& s) {
+    const QString v = s.attribute(kW, u"val").value_or(QString());
+    (s.local() == u"rtl" ? rtl : complex) = !(v == u"0" || v == u"false" || v == u"off");
+  }
+  bool usesComplex() const { return rtl.value_or(false) || complex.value_or(false); }
+};
 
 struct WordStyles {
-  StyleChain chain;
-  std::optional<QString> defaults;  // w:docDefaults
-  QString defaultParagraph;
+  struct Style {
+    QString parent;
+    FontLevel fonts;
+  };
+  std::map<QString, Style> styles;
+  FontLevel defaults;  // w:docDefaults
+  QString defaultParagraph, defaultTable;
 
-  explicit WordStyles(const QString& xml = {}, const QString& part = {}) {
+  // A style's fonts, its own over its parents'; a loop ends the chain.
+  FontLevel of(QString id) const {
+    FontLevel out;
+    for (int depth = 0; depth < 32 && !id.isEmpty(); ++depth) {
+      const auto it = styles.find(id);
+      if (it == styles.end()) break;
+      out.under(it->second.fonts);
+      id = it->second.parent;
+    }
+    return out;
+  }
+
+  WordStyles(const QString& xml, const QString& part, const ThemeFonts& theme) {
     XmlScanner s(xml, part);
     QString id;
     bool inDefaults = false;
@@ -45,20 +132,25 @@ struct WordStyles {
         inDefaults = true;
       } else if (name == u"style") {
         id = s.attribute(kW, u"styleId").value_or(QString());
-        chain[id];
+        styles[id];
         const QString d = s.attribute(kW, u"default").value_or(QString());
-        if ((d == u"1" || d == u"true") && s.attribute(kW, u"type") == u"paragraph") defaultParagraph = id;
+        if (d == u"1" || d == u"true") {
+          const auto type = s.attribute(kW, u"type");
+          if (type == u"paragraph") defaultParagraph = id;
+          else if (type == u"table") defaultTable = id;
+        }
       } else if (name == u"basedOn" && !id.isEmpty()) {
-        chain[id].parent = s.attribute(kW, u"val").value_or(QString());
-      } else if (name == u"rPrChange" || name == u"pPrChange") {
-        s.skipElement();  // what the properties were before a tracked change
+        styles[id].parent = s.attribute(kW, u"val").value_or(QString());
+      } else if (name == u"rPrChange" || name == u"pPrChange" || name == u"tblStylePr") {
+        // What the properties were before a tracked change; a table style's
+        // formatting of its first row, last column and so on.
+        s.skipElement();
       } else if (name == u"rPr") {
         ++properties;
-      } else if (name == u"rFonts" && properties > 0) {
-        const auto font = fontOfRFonts(s);
-        if (!font) continue;
-        if (!id.isEmpty()) chain[id].font = font;
-        else if (inDefaults) defaults = font;
+      } else if (properties > 0 && (!id.isEmpty() || inDefaults)) {
+        FontLevel& level = id.isEmpty() ? defaults : styles[id].fonts;
+        if (name == u"rFonts") level.readFonts(s, theme);
+        else if (name == u"rtl" || name == u"cs") level.readSwitch(s);
       }
     }
   }
@@ -69,8 +161,9 @@ struct WordStyles {
 // put the converted text and the new font in place.
 class WordPart {
  public:
-  WordPart(const QString& xml, const QString& part, const WordStyles& styles, char32_t highest, Conversion& c)
-      : xml_(xml), part_(part), styles_(styles), highest_(highest), c_(c), s_(xml, part),
+  WordPart(const QString& xml, const QString& part, const WordStyles& styles, const ThemeFonts& theme, char32_t highest,
+           Conversion& c)
+      : xml_(xml), part_(part), styles_(styles), theme_(theme), highest_(highest), c_(c), s_(xml, part),
         fontName_(escapeXmlAttribute(c.font, highest)) {}
 
   QString run() {
@@ -112,15 +205,17 @@ class WordPart {
     };
     std::vector<FontAttribute> fonts;  // the attributes of its w:rFonts
     QString style;
-    std::optional<QString> font;
+    FontLevel own;  // its direct formatting
     bool decided = false, spionic = false, deleted = false;
+    bool complex = false;  // drawn in the complex-script font
     bool letters = false, otherText = false;
     std::vector<int> syms;
   };
   struct Para {
     Paragraph main, deleted;
     int number;
-    QString style;
+    QString style, tableStyle;
+    std::optional<FontLevel> below;  // what its runs' styles and own formatting stand on
     std::vector<Place> places;
     std::vector<TextElement> texts;
     std::optional<Run> run;
@@ -139,7 +234,7 @@ class WordPart {
   QString fontsTag(const Run& r) const {
     const QString& name = fontName_;
     QString tag = u'<' + r.element + QStringLiteral("rFonts");
-    bool ascii = false, hAnsi = false;
+    bool ascii = false, hAnsi = false, cs = false;
     auto set = [&](QStringView prefix, QStringView local) {
       tag += u' ';
       tag += prefix;
@@ -149,12 +244,13 @@ class WordPart {
       tag += u'"';
     };
     for (const auto& [a, w] : r.fonts) {
-        if (w && (a.local == u"asciiTheme" || a.local == u"hAnsiTheme")) continue;
-        if (w && (a.local == u"ascii" || a.local == u"hAnsi" ||
+        if (w && (a.local == u"asciiTheme" || a.local == u"hAnsiTheme" || (r.complex && a.local == u"cstheme"))) continue;
+        if (w && (a.local == u"ascii" || a.local == u"hAnsi" || (a.local == u"cs" && r.complex) ||
                   ((a.local == u"cs" || a.local == u"eastAsia") && isSpionic(XmlScanner::valueOf(a))))) {
           set(xml_.mid(a.from, a.local.data() - xml_.constData() - a.from), a.local);
           ascii |= a.local == u"ascii";
           hAnsi |= a.local == u"hAnsi";
+          cs |= a.local == u"cs";
           continue;
         }
         tag += u' ';
@@ -162,17 +258,45 @@ class WordPart {
     }
     if (!ascii) set(r.attributes.prefix, u"ascii");
     if (!hAnsi) set(r.attributes.prefix, u"hAnsi");
+    if (!cs && r.complex) set(r.attributes.prefix, u"cs");
     return tag + r.attributes.declaration + QStringLiteral("/>");
+  }
+
+  // The edit that sets the new font in a run's properties: its w:rFonts
+  // replaced, or one added after w:rStyle (Word's order), or properties
+  // made for a run that had none.
+  Edit fontEdit(const Run& r) const {
+    const QString fonts = fontsTag(r);
+    const QString rPr = r.element + QStringLiteral("rPr");
+    if (r.fontsFrom >= 0) return {r.fontsFrom, r.fontsTo, fonts};
+    if (r.propertiesEmpty) return {r.propertiesFrom, r.propertiesTo, QStringLiteral("<%1>%2</%1>").arg(rPr, fonts)};
+    if (r.propertiesFrom >= 0) {
+      const qsizetype at = r.afterStyle >= 0 ? r.afterStyle : r.propertiesStart;
+      return {at, at, fonts};
+    }
+    return {r.startEnd, r.startEnd, QStringLiteral("<%1>%2</%1>").arg(rPr, fonts)};
   }
 
   void decide(Run& r) {
     if (r.decided) return;
     r.decided = true;
-    std::optional<QString> f = r.font;
-    if (!f && !r.style.isEmpty()) f = styles_.chain.fontOf(r.style);
-    if (!f) f = styles_.chain.fontOf(paras_.back().style.isEmpty() ? styles_.defaultParagraph : paras_.back().style);
-    if (!f) f = styles_.defaults;
-    r.spionic = f && isSpionic(*f);
+    // Word's order: the document's defaults, the table's style, the
+    // paragraph's, the run's character style, the run's own formatting.
+    Para& p = paras_.back();
+    if (!p.below) {
+      FontLevel below = styles_.of(p.style.isEmpty() ? styles_.defaultParagraph : p.style);
+      if (!p.tableStyle.isEmpty()) below.under(styles_.of(p.tableStyle));
+      below.under(styles_.defaults);
+      p.below = below;
+    }
+    FontLevel f = r.own;
+    if (!r.style.isEmpty()) f.under(styles_.of(r.style));
+    f.under(*p.below);
+    // SPIonic's codes are ASCII: drawn in the ASCII font, or in the
+    // complex-script font in a run marked right-to-left or complex script.
+    r.complex = f.usesComplex();
+    const std::optional<QString>& font = r.complex ? f.cs : f.ascii;
+    r.spionic = font && isSpionic(*font);
   }
 
   void start() {
@@ -184,9 +308,25 @@ class WordPart {
     if (s_.uri() != kW) return;
     const QStringView name = s_.local();
     if (name == u"del" || name == u"moveFrom") ++deletedDepth_;
+    if (name == u"tbl") {
+      tables_.push_back({styles_.defaultTable, paras_.size()});
+      return;
+    }
+    if (name == u"tblStyle" && !tables_.empty()) {
+      tables_.back().style = s_.attribute(kW, u"val").value_or(QString());
+      return;
+    }
+    if (name == u"tblPrChange") {
+      s_.skipElement();  // the table's properties before a tracked change
+      return;
+    }
     if (name == u"p") {
-      paras_.push_back(Para{});
-      paras_.back().number = ++paragraphs_;
+      Para p;
+      p.number = ++paragraphs_;
+      // A table's style reaches the paragraphs of its cells, not those of
+      // a text box in them.
+      if (!tables_.empty() && tables_.back().paragraphs == paras_.size()) p.tableStyle = tables_.back().style;
+      paras_.push_back(std::move(p));
       return;
     }
     if (paras_.empty()) return;
@@ -217,10 +357,12 @@ class WordPart {
         r.afterStyle = s_.to();
       } else if (name == u"rFonts") {
         r.fontsFrom = s_.from();
-        r.font = fontOfRFonts(s_);
+        r.own.readFonts(s_, theme_);
         for (const XmlScanner::Attribute& a : s_.attributes()) r.fonts.push_back({a, s_.uriOf(a) == kW});
         s_.skipElement();
         r.fontsTo = s_.to();
+      } else if (name == u"rtl" || name == u"cs") {
+        r.own.readSwitch(s_);
       } else if (name == u"rPrChange") {
         s_.skipElement();
       }
@@ -301,6 +443,7 @@ class WordPart {
     if (s_.uri() != kW) return;
     const QStringView name = s_.local();
     if (name == u"del" || name == u"moveFrom") --deletedDepth_;
+    if (name == u"tbl" && !tables_.empty()) tables_.pop_back();
     if (paras_.empty()) return;
     Para& p = paras_.back();
     if (p.run && p.run->inProperties && name == u"rPr") {
@@ -319,27 +462,23 @@ class WordPart {
     const bool converted = (r.spionic && r.letters) || (!r.syms.empty() && (r.spionic || !r.otherText));
     if (converted) {
       ++c_.runs;
-      const QString fonts = fontsTag(r);
-      const QString rPr = r.element + QStringLiteral("rPr");
-      if (r.fontsFrom >= 0) edits_.push_back({r.fontsFrom, r.fontsTo, fonts});
-      else if (r.propertiesEmpty) edits_.push_back({r.propertiesFrom, r.propertiesTo, QStringLiteral("<%1>%2</%1>").arg(rPr, fonts)});
-      else if (r.propertiesFrom >= 0) {
-        const qsizetype at = r.afterStyle >= 0 ? r.afterStyle : r.propertiesStart;
-        edits_.push_back({at, at, fonts});
-      } else {
-        edits_.push_back({r.startEnd, r.startEnd, QStringLiteral("<%1>%2</%1>").arg(rPr, fonts)});
-      }
+      edits_.push_back(fontEdit(r));
     } else if (!r.syms.empty()) {
       // SPIonic symbols in a run of another font: each in a run of its own
-      // in the new font, the run's own text keeping its font.
+      // with the run's properties but the new font, the run's own text
+      // keeping its font.
       ++c_.runs;
-      const QString properties = r.propertiesFrom >= 0 ? xml_.mid(r.propertiesFrom, r.propertiesTo - r.propertiesFrom) : QString();
-      Run fresh = r;
-      fresh.fonts.clear();  // a run of its own: only the new font
-      const QString fonts = QStringLiteral("<%1rPr>%2</%1rPr>").arg(r.element, fontsTag(fresh));
+      QString properties, symbol;
+      const Edit font = fontEdit(r);
+      if (r.propertiesFrom >= 0) {
+        properties = xml_.mid(r.propertiesFrom, r.propertiesTo - r.propertiesFrom);
+        symbol = xml_.mid(r.propertiesFrom, font.from - r.propertiesFrom) + font.with + xml_.mid(font.to, r.propertiesTo - font.to);
+      } else {
+        symbol = font.with;
+      }
       for (int k : r.syms) {
         p.places[k].what = Place::What::splitSym;
-        p.places[k].properties = fonts + u'\x1F' + properties;
+        p.places[k].properties = symbol + u'\x1F' + properties;
       }
     }
     p.run.reset();
@@ -382,11 +521,17 @@ class WordPart {
   const QString& xml_;
   const QString& part_;
   const WordStyles& styles_;
+  const ThemeFonts& theme_;
   char32_t highest_;
   Conversion& c_;
   XmlScanner s_;
   const QString fontName_;   // escaped for an attribute
   std::vector<Para> paras_;  // the open paragraphs: a text box's inside another's
+  struct Table {
+    QString style;
+    std::size_t paragraphs;  // the paragraphs open around it
+  };
+  std::vector<Table> tables_;  // the open tables, a nested one last
   std::vector<Edit> edits_;
   int paragraphs_ = 0, deletedDepth_ = 0;
   XmlNames names_;  // for w: attributes, while no namespace binding changes
@@ -424,10 +569,11 @@ QString wordPackageKind(const Archive& archive, const DocumentLimits& limits) {
 void convertWordPackage(Archive& archive, Conversion& conversion, const DocumentLimits& limits) {
   const QString main = mainPart(archive, limits);
   QStringList parts{main};
-  QString stylesPart;
+  QString stylesPart, themePart;
   const auto relationships = relationshipsOf(archive, main, limits);
   for (const Relationship& r : relationships) {
     if (typeIs(r, u"styles")) stylesPart = r.target;
+    if (typeIs(r, u"theme")) themePart = r.target;
     for (const char* kind : {"header", "footer", "footnotes", "endnotes", "comments", "glossaryDocument"})
       if (typeIs(r, QString::fromLatin1(kind)) && archive.find(r.target) && !parts.contains(r.target)) parts << r.target;
   }
@@ -437,13 +583,15 @@ void convertWordPackage(Archive& archive, Conversion& conversion, const Document
     for (const ArchiveMember& m : archive.members)
       if (named.match(m.info.name).hasMatch()) parts << m.info.name;
     if (archive.find(QStringLiteral("word/styles.xml"))) stylesPart = QStringLiteral("word/styles.xml");
+    if (archive.find(QStringLiteral("word/theme/theme1.xml"))) themePart = QStringLiteral("word/theme/theme1.xml");
   }
-  const WordStyles styles(stylesPart.isEmpty() || !archive.find(stylesPart) ? QString() : readXmlPart(archive, stylesPart, limits).text,
-                          stylesPart);
+  auto text = [&](const QString& part) { return part.isEmpty() || !archive.find(part) ? QString() : readXmlPart(archive, part, limits).text; };
+  const ThemeFonts theme(text(themePart), themePart);
+  const WordStyles styles(text(stylesPart), stylesPart, theme);
   for (const QString& part : parts) {
     const XmlText x = readXmlPart(archive, part, limits);
     const int runs = conversion.runs;
-    const QString out = WordPart(x.text, part, styles, x.highest, conversion).run();
+    const QString out = WordPart(x.text, part, styles, theme, x.highest, conversion).run();
     if (conversion.runs == runs && out == x.text) continue;
     storeXmlPart(archive, part, x, out);
     conversion.parts << part;
