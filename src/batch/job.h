@@ -29,8 +29,10 @@ struct Settings {
   QString to = QStringLiteral("docx");  // what an older format becomes: "docx", or "odt"
   bool keepExisting = false;  // a folder run's outputs that are there already stay, the new ones beside
   bool asTyped = false;       // every mark where it fell: no typing habit read as punctuation
+  convert::Scheme from = convert::Scheme::spionic;  // what text is written in
+  bool toSpionic = false;     // text the other way: Unicode Greek into SPIonic's keys
 
-  convert::Options options() const { return {.asTyped = asTyped}; }
+  convert::Options options() const { return {.asTyped = asTyped, .from = from, .toSpionic = toSpionic}; }
 };
 
 // A line a conversion says. An error line reads "FILE: reason", and the

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 
+#include "convert/text_conversion.h"
 #include "convert/unicode.h"
 #include "font/font_map.h"
 #include "io/file_name.h"
@@ -129,7 +130,7 @@ class Utf16Decoder {
 class StreamConversion {
  public:
   StreamConversion(int fd, bool regular, TextSink& sink, std::string alreadyRead, const convert::Options& options)
-      : reader_(fd), fd_(fd), regular_(regular), sink_(sink), options_(options) {
+      : reader_(fd), fd_(fd), regular_(regular), sink_(sink), conversion_(options) {
     reader_.pushBack(std::move(alreadyRead));
   }
 
@@ -155,7 +156,7 @@ class StreamConversion {
       while (!atEnd && pending.size() < kChunk)
         if (!readMore()) return failed(io::systemReason(errno));
       if (atEnd && pending.empty()) break;
-      const std::size_t cut = atEnd ? pending.size() : convert::cutPoint(pending);
+      const std::size_t cut = atEnd ? pending.size() : conversion_.cutPoint(pending);
       if (cut == 0) {
         if (pending.size() >= kLongestUncut)
           return failed(QStringLiteral("line %1: more than 16 MiB of marks with no letter or blank between").arg(line_));
@@ -245,7 +246,7 @@ class StreamConversion {
       transcoded = unicode::encodeUtf8(unicode::decodeWindows1252(chunk));
       chunk = transcoded;
     }
-    convert::fromSpionicBytes(chunk, converted_, options_);
+    conversion_.convert(chunk, converted_);
     const Converted& c = converted_;
     if (c.readAsWindows1252) {
       if (encoding_ == Encoding::utf8) {
@@ -293,7 +294,7 @@ class StreamConversion {
   int fd_;
   bool regular_;
   TextSink& sink_;
-  const convert::Options options_;
+  convert::TextConversion conversion_;
   TextOutcome outcome_;
   Converted converted_;  // its buffers serve every chunk
   Encoding encoding_ = Encoding::undecided;

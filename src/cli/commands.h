@@ -42,5 +42,6 @@ int usageError(const QCommandLineParser& parser, const QStringList& arguments, c
 int convertCommand(int argc, char* argv[]);
 int chartCommand(int argc, char* argv[]);
 int keyboardCommand(int argc, char* argv[]);
+int keysCommand(int argc, char* argv[]);
 
 }  // namespace dovetta::cli

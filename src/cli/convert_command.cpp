@@ -2,6 +2,8 @@
 // dovetta-cli convert: SPIonic text and documents into Unicode, one file or
 // whole folders.
 //   dovetta-cli convert [--font NAME] [--strict] [--force] [--as-typed] [-o OUT] [FILE...]
+//   dovetta-cli convert --from beta-code [FILE...]
+//   dovetta-cli convert --to spionic [FILE...]
 //   dovetta-cli convert -r [--output-dir OUT] [--jobs N] DIR...
 #include <algorithm>
 #include <cerrno>
@@ -154,10 +156,19 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
       continue;
     }
     if (id) documentIds.push_back(*id);
+    if (settings.toSpionic || settings.from != convert::Scheme::spionic) {
+      say(errorLine(shown(f), QStringLiteral("a document; --to spionic and --from beta-code convert text files only")));
+      failed = true;
+      continue;
+    }
     documents.push_back(input);
   }
 
   if (standardInput && standardInput->kind != DocumentKind::text) {
+    if (settings.toSpionic || settings.from != convert::Scheme::spionic) {
+      say(errorLine(shown(QStringLiteral("-")), QStringLiteral("a document; --to spionic and --from beta-code convert text files only")));
+      return 1;
+    }
     if (files.size() > 1) {
       say(errorLine(shown(QStringLiteral("-")), QStringLiteral("a document on standard input is converted alone")));
       return 1;
@@ -311,9 +322,15 @@ int convertCommand(int argc, char* argv[]) {
                                       QStringLiteral("With -r: how many files to convert at once (default: the number of cores)."),
                                       QStringLiteral("N"));
   const QCommandLineOption toOption(QStringLiteral("to"),
-                                    QStringLiteral("What older formats (.doc, .rtf ...) become through LibreOffice: docx (the default) or odt."),
+                                    QStringLiteral("What older formats (.doc, .rtf ...) become through LibreOffice: docx (the default) "
+                                                   "or odt; or spionic, to turn Unicode Greek text into the keys that give it in SPIonic."),
                                     QStringLiteral("KIND"), QStringLiteral("docx"));
-  parser.addOptions({fontOption, strictOption, outOption, forceOption, asTypedOption, toOption, recursiveOption, outputDirOption, jobsOption});
+  const QCommandLineOption fromOption(QStringLiteral("from"),
+                                      QStringLiteral("What text is written in: spionic (the default) or beta-code, as the TLG and "
+                                                     "Perseus write Greek."),
+                                      QStringLiteral("SCHEME"), QStringLiteral("spionic"));
+  parser.addOptions({fontOption, strictOption, outOption, forceOption, asTypedOption, fromOption, toOption, recursiveOption,
+                     outputDirOption, jobsOption});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files or documents; none, or -, for standard input. With -r, folders."),
                                QStringLiteral("[FILE...]"));
   const QStringList arguments = commandArguments(argc, argv);
@@ -322,8 +339,22 @@ int convertCommand(int argc, char* argv[]) {
 
   Settings settings{parser.value(fontOption), parser.isSet(forceOption), parser.value(toOption).toLower()};
   settings.asTyped = parser.isSet(asTypedOption);
-  if (settings.to != u"docx" && settings.to != u"odt") return usageError(QStringLiteral("--to is docx or odt, not %1").arg(parser.value(toOption)));
+  const QString from = parser.value(fromOption).toLower();
+  if (from != u"spionic" && from != u"beta-code")
+    return usageError(QStringLiteral("--from is spionic or beta-code, not %1").arg(parser.value(fromOption)));
+  settings.from = from == u"beta-code" ? convert::Scheme::betaCode : convert::Scheme::spionic;
+  settings.toSpionic = settings.to == u"spionic";
+  if (settings.to != u"docx" && settings.to != u"odt" && !settings.toSpionic)
+    return usageError(QStringLiteral("--to is docx, odt or spionic, not %1").arg(parser.value(toOption)));
+  if (settings.toSpionic && settings.from != convert::Scheme::spionic)
+    return usageError(QStringLiteral("--to spionic reads Unicode; it goes with no --from"));
   const QStringList files = parser.positionalArguments();
+  // Beta Code and SPIonic's keys are text: documents are in Unicode fonts
+  // or in SPIonic, and a folder walk finds documents.
+  const bool textOnly = settings.toSpionic || settings.from == convert::Scheme::betaCode;
+  if (textOnly && parser.isSet(recursiveOption))
+    return usageError(QStringLiteral("%1 converts text files one by one, not folders")
+                          .arg(settings.toSpionic ? QStringLiteral("--to spionic") : QStringLiteral("--from beta-code")));
   const bool strict = parser.isSet(strictOption);
   if (parser.isSet(recursiveOption)) {
     if (parser.isSet(outOption)) return usageError(QStringLiteral("-o takes one output; with -r use --output-dir"));

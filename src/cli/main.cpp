@@ -100,6 +100,7 @@ constexpr Command kCommands[] = {
     {"convert", "Convert SPIonic text and documents to Unicode", dovetta::cli::convertCommand},
     {"chart", "Write the printable chart as PDF, SVG or PNG", dovetta::cli::chartCommand},
     {"keyboard", "Write a Keyman keyboard that types Unicode on SPIonic's keys", dovetta::cli::keyboardCommand},
+    {"keys", "Tell which SPIonic keys give a Greek character", dovetta::cli::keysCommand},
 };
 
 void usage(std::FILE* to) {

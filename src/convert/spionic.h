@@ -50,8 +50,13 @@ struct Warning {
   bool note = false;  // no fault: how a typing habit was read
 };
 
+// What a text is written in, for the readers into Unicode.
+enum class Scheme : unsigned char { spionic, betaCode };
+
 struct Options {
   bool asTyped = false;  // every mark where it fell: no habit read as punctuation
+  Scheme from = Scheme::spionic;
+  bool toSpionic = false;  // the other way: Unicode Greek into SPIonic's keys
 };
 
 // Where a stretch of the output came from: the bytes from `offset` up to

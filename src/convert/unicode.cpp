@@ -203,6 +203,14 @@ void appendComposedGreek(std::string& out, char32_t letter, std::u32string_view 
   for (std::size_t i = n; i < marks.size(); ++i) appendUtf8(out, marks[i]);
 }
 
+std::u32string decomposedGreek(char32_t c) {
+  for (const Singleton& s : kSingletons)
+    if (s.from == c) return decomposedGreek(s.to);
+  for (const Composition& k : kCompositions)
+    if (k.composite == c) return decomposedGreek(k.first) + k.second;
+  return std::u32string(1, c);
+}
+
 char32_t composedForm(char32_t c) {
   for (const Singleton& s : kSingletons)
     if (s.from == c) return s.to;

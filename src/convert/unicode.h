@@ -36,6 +36,10 @@ std::string encodeUtf8(std::u32string_view text);
 // makes.
 void appendComposedGreek(std::string& out, char32_t letter, std::u32string_view marks);
 
+// The canonical decomposition of a Greek character: its base and its
+// combining marks, in canonical order; a character with none is itself.
+std::u32string decomposedGreek(char32_t c);
+
 // The character that normalisation form C writes for a Greek one that
 // Unicode keeps only as a canonical copy of another (U+1FFD OXIA is U+00B4);
 // any other character is itself.
