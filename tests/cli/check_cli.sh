@@ -64,7 +64,7 @@ row "a missing file"       1 ""       "^dovetta-cli: nosuch.txt: No such file or
 row "a folder as input"    1 ""       "^dovetta-cli: folder: is a directory$" -- "$cli" convert folder
 row "an older format"      1 ""       "^dovetta-cli: old.doc: .*save it as .docx" -- "$cli" convert old.doc
 row "text named .docx"     1 ""       "^dovetta-cli: text.docx: " -- "$cli" convert text.docx
-row "--to neither kind"    2 ""       "--to is docx or odt, not pdf" -- "$cli" convert --to pdf john.txt
+row "--to neither kind"    2 ""       "--to is docx, odt or spionic, not pdf" -- "$cli" convert --to pdf john.txt
 if command -v soffice >/dev/null 2>&1; then
   printf '{\\rtf1\\ansi{\\fonttbl{\\f0 SPIonic;}}\\f0 lo/goj\\par}' > "$dir/old.rtf"
   row "--to odt"           0 ""       "into old-unicode.odt" -- "$cli" convert --to odt old.rtf
