@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "documents/odf.h"
 
+#include <string_view>
+
 #include <QXmlStreamReader>
 
 #include "documents/package.h"
@@ -22,6 +24,34 @@ const QString kDovettaStyle = QStringLiteral("Dovetta_20_Unicode");
 
 
 QString key(const QString& family, const QString& name) { return family + u'\n' + name; }
+
+// Fields, which hold text only. Those that show text of the document or
+// typed for it convert where they stand; those whose text the word
+// processor works out (numbers, dates, names of files) keep it, as a
+// boundary: LibreOffice writes them anew.
+enum class Field { none, converted, kept };
+Field fieldKind(QStringView name, const XmlScanner& s) {
+  static constexpr std::u16string_view converted[] = {
+      u"bookmark-ref", u"reference-ref", u"author-name", u"author-initials", u"creator",
+      u"initial-creator", u"title", u"subject", u"description", u"keywords", u"user-defined",
+      u"variable-get", u"variable-set", u"variable-input", u"user-field-get", u"user-field-input",
+      u"text-input", u"placeholder", u"hidden-text", u"conditional-text", u"database-display",
+      u"printed-by", u"bibliography-mark"};
+  static constexpr std::u16string_view kept[] = {
+      u"sequence", u"sequence-ref", u"note-ref", u"page-number", u"page-continuation", u"page-count",
+      u"page-variable-get", u"date", u"time", u"creation-date", u"creation-time", u"modification-date",
+      u"modification-time", u"print-date", u"print-time", u"editing-cycles", u"editing-duration",
+      u"paragraph-count", u"word-count", u"character-count", u"table-count", u"image-count",
+      u"object-count", u"chapter", u"expression", u"table-formula", u"file-name", u"template-name",
+      u"sheet-name", u"database-name", u"database-row-number", u"database-next", u"database-row-select"};
+  auto in = [&](const auto& names) { return std::find(std::begin(names), std::end(names), name) != std::end(names); };
+  if (name.startsWith(u"sender-") || in(converted)) {
+    // A reference shows its target's text, or else its page, number or chapter.
+    const auto format = s.attribute(kText, u"reference-format");
+    return !format || *format == u"text" || !name.endsWith(u"-ref") ? Field::converted : Field::kept;
+  }
+  return in(kept) ? Field::kept : Field::none;
+}
 
 // Styles by family and name, font faces, and the default styles, from the
 // parts that hold them; each part read once, in a flat pass.
@@ -93,6 +123,13 @@ class OdfPart {
   struct Frame {
     std::optional<QString> font;  // in force inside the element
     bool collect;                 // its text is the paragraph's
+    int field = -1;               // the field it is in, which holds text only
+  };
+  // A field whose text converts: the converted text goes in place, and the
+  // field into a span of the new font.
+  struct FieldAt {
+    qsizetype from, to = -1;  // the element as written
+    XmlNames text;
   };
   struct Place {
     qsizetype from, to;
@@ -100,6 +137,7 @@ class OdfPart {
     int unit;
     XmlNames text;
     QString change;  // the tracked change it is in, by id
+    int field = -1;
   };
   // A deleted paragraph's text as the changed region holds it: SPIonic
   // text, or a boundary.
@@ -182,6 +220,15 @@ class OdfPart {
       boundary(kTab);
     } else if (uri == kText && name == u"s") {
       boundary(kSpace);
+    } else if (const Field field = uri == kText && parent.collect && !paras_.empty() ? fieldKind(name, s_) : Field::none;
+               field != Field::none) {
+      if (field == Field::kept) {
+        boundary(kObject);
+        frame.collect = false;
+      } else {
+        frame.field = static_cast<int>(fields_.size());
+        fields_.push_back({s_.from(), -1, namesFor(s_, kText, QStringLiteral("text"))});
+      }
     } else if (uri == kText && name == u"changed-region") {
       region_ = s_.attribute(kText, u"id").value_or(QString());
     } else if (uri == kText && !region_.isEmpty() && (name == u"insertion" || name == u"deletion") && s_.depth() > 0) {
@@ -218,7 +265,9 @@ class OdfPart {
   }
 
   void end() {
+    const int field = frames_.back().field;
     frames_.pop_back();
+    if (field >= 0 && frames_.back().field != field) fields_[static_cast<std::size_t>(field)].to = s_.to();
     if (s_.uri() == kText) {
       if (s_.local() == u"changed-region") region_.clear();
       else if (s_.local() == u"deletion" && s_.depth() + 1 == deletionDepth_) deletionDepth_ = -1;
@@ -264,6 +313,7 @@ class OdfPart {
     }
     place.unit = p.model.add(t, change());
     place.change = changeId();
+    place.field = frames_.back().field;
     p.places.push_back(std::move(place));
   }
 
@@ -276,13 +326,30 @@ class OdfPart {
       while (split != r.splits.end() && split->unit < place.unit) ++split;
       const QString& out = r.units[place.unit];
       QString with;
-      if (split != r.splits.end() && split->unit == place.unit) with = splitText(p, place, *split);
-      else if (out != place.was) with = span(place.text, out);
-      else continue;
+      if (place.field >= 0) {
+        if (out == place.was) continue;
+        wrapField(place.field);
+        with = escapeXmlText(out, highest_);
+      } else if (split != r.splits.end() && split->unit == place.unit) {
+        with = splitText(p, place, *split);
+      } else if (out != place.was) {
+        with = span(place.text, out);
+      } else {
+        continue;
+      }
       edits_.push_back({place.from, place.to, with});
       ++c_.runs;
     }
     paras_.pop_back();
+  }
+
+  void wrapField(int index) {
+    FieldAt& f = fields_[static_cast<std::size_t>(index)];
+    if (f.to < 0) return;
+    const QString& t = f.text.prefix;
+    edits_.push_back({f.from, f.from, QStringLiteral("<%1span%2 %1style-name=\"%3\">").arg(t, f.text.declaration, kDovettaStyle)});
+    edits_.push_back({f.to, f.to, QStringLiteral("</%1span>").arg(t)});
+    f.to = -1;  // once
   }
 
   QString span(const XmlNames& t, const QString& text) const {
@@ -381,6 +448,7 @@ class OdfPart {
   int deletionDepth_ = -1;
   std::pair<qsizetype, qsizetype> info_{0, 0};
   std::vector<std::pair<QString, Change>> open_;
+  std::vector<FieldAt> fields_;
   qsizetype changesEnd_ = -1;
   XmlNames changesText_;
   QString newRegions_;
