@@ -107,6 +107,28 @@ TEST(LibreOfficeFixtures, ConvertedDocumentsOpenInLibreOfficeAndReadAsTextMode) 
   }
 }
 
+// Fields hold text only: one that shows text converts in place, inside a span
+// of the new font; one whose text LibreOffice works out (a number) keeps it.
+TEST(LibreOfficeFixtures, FieldsKeepTheirTextAndConvertWhatTheyShow) {
+  SKIP_WITHOUT_LIBREOFFICE();
+  QTemporaryDir dir;
+  QStringList outputs;
+  for (const QString& in : {QStringLiteral(DOVETTA_FIXTURES "/fields.fodt"), kFixtures + QStringLiteral("fields.odt")}) {
+    const QString out = dir.filePath(QStringLiteral("fields-%1-unicode.%1").arg(QFileInfo(in).suffix()));  // one text export each
+    const DocumentOutcome o = convertFile(in, out, kFont);
+    ASSERT_EQ(o.error, QString());
+    EXPECT_EQ(o.warningCount, 0) << "the sequence's number is no mark";
+    outputs << out;
+  }
+  const QStringList reads = {greek(QStringLiteral("lo/goj, lo/goj, ")) + u'1' + greek(QStringLiteral(", )Axilleu/j, o( lo/goj"))};
+  const auto read = asText(outputs, dir.path());
+  for (const QString& out : outputs) {
+    const QString name = QFileInfo(out).fileName();
+    ASSERT_TRUE(read.count(name)) << name.toStdString() << " does not open in LibreOffice";
+    EXPECT_EQ(read.at(name), reads) << name.toStdString();
+  }
+}
+
 TEST(LibreOfficeFixtures, WhatLibreOfficeCannotReadIsOneClearError) {
   SKIP_WITHOUT_LIBREOFFICE();
   QTemporaryDir dir;
