@@ -28,6 +28,7 @@ struct Settings {
   bool force = false;
   QString to = QStringLiteral("docx");  // what an older format becomes: "docx", or "odt"
   bool keepExisting = false;  // a folder run's outputs that are there already stay, the new ones beside
+  bool everyText = false;     // a folder run converts its plain text files too (Input::plainText)
 };
 
 // A line a conversion says. An error line reads "FILE: reason", and the
@@ -108,7 +109,8 @@ FileResult convertOneText(const QString& in, io::OutputFile& out, FileReport& re
 
 // One input of a folder run into the output decided for it, its folder
 // made first. A text that held no SPIonic is skipped, and nothing of it
-// written or said.
+// written or said; one that reads as plain text is skipped with a line
+// that says so, unless the settings take every text.
 FileResult convertInFolder(const Input& input, const Output& output, const Inputs& inputs, const Settings& settings,
                            FileReport& report);
 

@@ -2,7 +2,7 @@
 // dovetta-cli convert: SPIonic text and documents into Unicode, one file or
 // whole folders.
 //   dovetta-cli convert [--font NAME] [--strict] [--force] [-o OUT] [FILE...]
-//   dovetta-cli convert -r [--output-dir OUT] [--jobs N] DIR...
+//   dovetta-cli convert -r [--output-dir OUT] [--jobs N] [--text] DIR...
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -265,7 +265,9 @@ int convertCommand(int argc, char* argv[]) {
       "Converts SPIonic-encoded text to Unicode. Text files and standard input go to\n"
       "standard output; .docx and .odt documents go to new files, NAME-unicode.docx.\n"
       "With -r, folders are walked for text files and documents, and each is written\n"
-      "beside its input as NAME-unicode.EXT, or under --output-dir in the same tree.\n"
+      "beside its input as NAME-unicode.EXT, or under --output-dir in the same tree;\n"
+      "a text file found there is converted where it reads as SPIonic Greek, and\n"
+      "skipped with a line where it reads as plain text (English notes, say).\n"
       "Where two inputs would share an output (NAME.doc and NAME.docx), the one of\n"
       "the output's extension keeps the name, and the other takes its whole name:\n"
       "NAME.doc-unicode.docx. A file whose name starts with - is given after --,\n"
@@ -280,7 +282,9 @@ int convertCommand(int argc, char* argv[]) {
                                      QStringLiteral("OUT"));
   const QCommandLineOption forceOption(QStringLiteral("force"), QStringLiteral("Write over outputs that exist."));
   const QCommandLineOption recursiveOption({QStringLiteral("r"), QStringLiteral("recursive")},
-                                           QStringLiteral("Convert every text file and document in the folders given."));
+                                           QStringLiteral("Convert the documents in the folders given, and the text files that read as SPIonic Greek."));
+  const QCommandLineOption textOption(QStringLiteral("text"),
+                                      QStringLiteral("With -r: convert every text file, also those that read as plain text."));
   const QCommandLineOption outputDirOption(QStringLiteral("output-dir"),
                                            QStringLiteral("With -r: write the outputs under DIR, in the same tree, by the same names."),
                                            QStringLiteral("DIR"));
@@ -290,14 +294,15 @@ int convertCommand(int argc, char* argv[]) {
   const QCommandLineOption toOption(QStringLiteral("to"),
                                     QStringLiteral("What older formats (.doc, .rtf ...) become through LibreOffice: docx (the default) or odt."),
                                     QStringLiteral("KIND"), QStringLiteral("docx"));
-  parser.addOptions({fontOption, strictOption, outOption, forceOption, toOption, recursiveOption, outputDirOption, jobsOption});
+  parser.addOptions({fontOption, strictOption, outOption, forceOption, toOption, recursiveOption, outputDirOption, jobsOption, textOption});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files or documents; none, or -, for standard input. With -r, folders."),
                                QStringLiteral("[FILE...]"));
   const QStringList arguments = commandArguments(argc, argv);
   if (const int exit = parseOrExit(parser, arguments); exit >= 0) return exit;
   const auto usageError = [&](const QString& what) { return cli::usageError(parser, arguments, what); };
 
-  const Settings settings{parser.value(fontOption), parser.isSet(forceOption), parser.value(toOption).toLower()};
+  Settings settings{parser.value(fontOption), parser.isSet(forceOption), parser.value(toOption).toLower()};
+  settings.everyText = parser.isSet(textOption);
   if (settings.to != u"docx" && settings.to != u"odt") return usageError(QStringLiteral("--to is docx or odt, not %1").arg(parser.value(toOption)));
   const QStringList files = parser.positionalArguments();
   const bool strict = parser.isSet(strictOption);
@@ -312,7 +317,8 @@ int convertCommand(int argc, char* argv[]) {
     }
     return convertFolders(files, parser.value(outputDirOption), jobs, strict, settings);
   }
-  if (parser.isSet(outputDirOption) || parser.isSet(jobsOption)) return usageError(QStringLiteral("--output-dir and --jobs go with -r"));
+  if (parser.isSet(outputDirOption) || parser.isSet(jobsOption) || parser.isSet(textOption))
+    return usageError(QStringLiteral("--output-dir, --jobs and --text go with -r"));
   if (parser.isSet(outOption) && files.size() > 1 &&
       std::any_of(files.begin(), files.end(), [](const QString& f) { return kindOf(f) != DocumentKind::text; }))
     return usageError(QStringLiteral("-o takes one document, or text files only"));

@@ -549,7 +549,7 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   const QString in = dir.filePath(QStringLiteral("in"));
   QDir().mkpath(in + QStringLiteral("/a/b"));
   put(in + QStringLiteral("/john.txt"), kJohn);
-  put(in + QStringLiteral("/a/loose.txt"), "1 a\n");
+  put(in + QStringLiteral("/a/loose.txt"), "1 a/\n");  // a lone mark: a warning, in a text that reads as Greek
   put(in + QStringLiteral("/a/b/blank.txt"), "  \n");  // nothing to convert
   put(in + QStringLiteral("/a/b/greek.txt"), "λόγος ἀληθής\n");  // already Unicode: skipped without a word
   put(in + QStringLiteral("/a/b/image.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
