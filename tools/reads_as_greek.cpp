@@ -2,7 +2,7 @@
 // dovetta-reads-as-greek: the measure of convert/greek_measure.h over sets of
 // files whose language is known, to tell how often it errs.
 //   dovetta-reads-as-greek [-v] --greek DIR... --plain DIR...
-// Every regular file under a --greek folder should read as SPIonic Greek,
+// Every regular file under a --greek folder (or given itself) should read as SPIonic Greek,
 // every one under a --plain folder (prose, notes, markup) should not. Prints
 // for each folder how many files erred, in all and of those with more than 50
 // words, and with -v each file that erred with its counts. Exit status 1
@@ -52,8 +52,10 @@ int main(int argc, char* argv[]) {
     // over the files of more than 50 words: how far from erring they are.
     double nearestMarked = wanted ? 1 : 0, nearestUnlike = wanted ? 0 : 1;
     std::vector<fs::path> paths;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
-      if (e.is_regular_file()) paths.push_back(e.path());
+    if (fs::is_regular_file(folder)) paths.push_back(folder);
+    else
+      for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) paths.push_back(e.path());
     std::sort(paths.begin(), paths.end());
     for (const fs::path& p : paths) {
       const GreekMeasure m = dovetta::convert::measureGreek(head(p));
