@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "convert/greek_measure.h"
 #include "io/file_name.h"
 
 namespace dovetta::batch {
@@ -168,15 +169,27 @@ Classified classifyContent(const QString& path, const QString& to, bool extensio
   QString error;
   const int fd = io::openRegularToRead(path, error);
   if (fd < 0) return c;  // a FIFO, a device, a folder or no file: what it is told when it is converted
-  QByteArray head(4096, Qt::Uninitialized);
-  ssize_t n;
-  do n = ::read(fd, head.data(), static_cast<std::size_t>(head.size()));
-  while (n < 0 && errno == EINTR);
-  head.truncate(std::max<ssize_t>(n, 0));
-  const documents::Format* format = head.isEmpty() ? nullptr : documents::formatOf(head, QFileInfo(path).suffix());
+  // Enough for the measure of Greek, which tells a text by its words; a
+  // document's kind, and text from binary, go by the first block alone.
+  constexpr qsizetype kBlock = 4096;
+  QByteArray head(static_cast<qsizetype>(convert::kGreekMeasureBytes), Qt::Uninitialized);
+  qsizetype got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::read(fd, head.data() + got, static_cast<std::size_t>(head.size() - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += n;
+  }
+  head.truncate(got);
+  const QByteArray block = head.left(kBlock);
+  const documents::Format* format = head.isEmpty() ? nullptr : documents::formatOf(block, QFileInfo(path).suffix());
   if (!format) {
     ::close(fd);
-    c.looksLikeText = looksLikeText(head);
+    c.looksLikeText = looksLikeText(block);
+    if (c.kind == DocumentKind::text && c.looksLikeText) {
+      const convert::GreekMeasure m = convert::measureGreek(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+      c.plainText = m.words > 0 && !m.readsAsGreek();
+    }
     return c;
   }
   c.kind = format->kind;
@@ -213,6 +226,7 @@ void classifyInto(Input& input, const QString& to) {
   input.kind = c.kind;
   input.extension = c.extension;
   input.looksLikeText = c.looksLikeText;
+  input.plainText = c.plainText;
 }
 
 }  // namespace
@@ -230,6 +244,7 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
   // Each folder's files together, so that earlier outputs are told by
   // their neighbours.
   std::vector<std::vector<Input>> folders;
+  std::vector<std::size_t> named;  // the folders[] that hold a file given as a root
   for (const QString& root : roots) {
     struct stat st {};
     if (!statOf(root, st)) {
@@ -237,6 +252,7 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
       continue;
     }
     if (!S_ISDIR(st.st_mode)) {
+      named.push_back(folders.size());
       folders.push_back({Input{root, DocumentKind::text, {}, QFileInfo(root).fileName()}});
       continue;
     }
@@ -256,6 +272,7 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
   for (std::vector<Input>& folder : folders)
     for (Input& file : folder) all.push_back(&file);
   inParallel(all.size(), jobs, [&](std::size_t i) { classifyInto(*all[i], to); });
+  for (const std::size_t i : named) folders[i].front().plainText = false;
 
   for (const std::vector<Input>& folder : folders) {
     for (const Input& file : folder) {

@@ -35,6 +35,7 @@ struct Input {
   QString extension;   // of the converted document's kind; empty for text
   QString relative;    // under an output folder: its path from the folder walked
   bool looksLikeText = true;  // no NUL in its first block: text, not some binary file
+  bool plainText = false;     // text found in a folder that does not read as SPIonic Greek
 };
 
 // One reading of a file: its kind by content, and where `extension` is
@@ -43,11 +44,14 @@ struct Input {
 // its first bytes: there only a document's name makes it a document,
 // which is then refused. A file named as a document whose content is none
 // is of the kind its name says, and damaged, not text, so that its bytes
-// are never converted as text with success.
+// are never converted as text with success. A text's first bytes also
+// tell whether it reads as SPIonic Greek (convert/greek_measure.h): one
+// with words that do not is plain text.
 struct Classified {
   DocumentKind kind = DocumentKind::text;
   QString extension;
   bool looksLikeText = true;
+  bool plainText = false;
 };
 Classified classify(const QString& path, const QString& to, bool extension);
 DocumentKind kindOf(const QString& path);
@@ -72,7 +76,9 @@ struct Walk {
 // down. Hidden files and folders, symbolic links, devices and FIFOs inside
 // the folders are passed over, as are the output folder and earlier
 // outputs (NAME-unicode.EXT beside its NAME.EXT), so that a second run does
-// not convert the first one's outputs. Older formats count only where
+// not convert the first one's outputs. A text file inside the folders that
+// reads as plain text is marked so (Input::plainText); a file given as a
+// root is what its user asked for, and never is. Older formats count only where
 // LibreOffice is there (`office`). A folder that cannot be read is a
 // problem, never silently missing. Each file is read once, through `jobs`
 // threads at once, for its kind and its output's.

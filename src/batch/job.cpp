@@ -165,6 +165,10 @@ FileResult convertOneText(const QString& in, io::OutputFile& out, FileReport& re
 
 FileResult convertInFolder(const Input& input, const Output& output, const Inputs& inputs, const Settings& settings,
                            FileReport& report) {
+  if (input.plainText && !settings.everyText) {
+    report.line(QStringLiteral("%1: reads as plain text; name it, or use --text to convert it").arg(report.where()));
+    return {Result::skipped};
+  }
   const QString& target = output.path;
   const QString folder = QFileInfo(target).path();
   if (!output.refusal.isEmpty()) {

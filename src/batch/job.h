@@ -28,6 +28,7 @@ struct Settings {
   bool force = false;
   QString to = QStringLiteral("docx");  // what an older format becomes: "docx", or "odt"
   bool keepExisting = false;  // a folder run's outputs that are there already stay, the new ones beside
+  bool everyText = false;     // a folder run converts its plain text files too (Input::plainText)
   bool asTyped = false;       // every mark where it fell: no typing habit read as punctuation
   convert::Scheme from = convert::Scheme::spionic;  // what text is written in
   bool toSpionic = false;     // text the other way: Unicode Greek into SPIonic's keys
@@ -116,7 +117,8 @@ FileResult convertOneText(const QString& in, io::OutputFile& out, FileReport& re
 
 // One input of a folder run into the output decided for it, its folder
 // made first. A text that held no SPIonic is skipped, and nothing of it
-// written or said.
+// written or said; one that reads as plain text is skipped with a line
+// that says so, unless the settings take every text.
 FileResult convertInFolder(const Input& input, const Output& output, const Inputs& inputs, const Settings& settings,
                            FileReport& report);
 

@@ -4,7 +4,7 @@
 //   dovetta-cli convert [--font NAME] [--strict] [--force] [--as-typed] [-o OUT] [FILE...]
 //   dovetta-cli convert --from beta-code [FILE...]
 //   dovetta-cli convert --to spionic [FILE...]
-//   dovetta-cli convert -r [--output-dir OUT] [--jobs N] DIR...
+//   dovetta-cli convert -r [--output-dir OUT] [--jobs N] [--text] DIR...
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -295,7 +295,9 @@ int convertCommand(int argc, char* argv[]) {
       "Converts SPIonic-encoded text to Unicode. Text files and standard input go to\n"
       "standard output; .docx and .odt documents go to new files, NAME-unicode.docx.\n"
       "With -r, folders are walked for text files and documents, and each is written\n"
-      "beside its input as NAME-unicode.EXT, or under --output-dir in the same tree.\n"
+      "beside its input as NAME-unicode.EXT, or under --output-dir in the same tree;\n"
+      "a text file found there is converted where it reads as SPIonic Greek, and\n"
+      "skipped with a line where it reads as plain text (English notes, say).\n"
       "Where two inputs would share an output (NAME.doc and NAME.docx), the one of\n"
       "the output's extension keeps the name, and the other takes its whole name:\n"
       "NAME.doc-unicode.docx. A file whose name starts with - is given after --,\n"
@@ -314,7 +316,9 @@ int convertCommand(int argc, char* argv[]) {
       QStringLiteral("Keep every mark where it was typed: no breathing at a word's end read as an apostrophe, "
                      "no dieresis of the \" key as a quotation mark."));
   const QCommandLineOption recursiveOption({QStringLiteral("r"), QStringLiteral("recursive")},
-                                           QStringLiteral("Convert every text file and document in the folders given."));
+                                           QStringLiteral("Convert the documents in the folders given, and the text files that read as SPIonic Greek."));
+  const QCommandLineOption textOption(QStringLiteral("text"),
+                                      QStringLiteral("With -r: convert every text file, also those that read as plain text."));
   const QCommandLineOption outputDirOption(QStringLiteral("output-dir"),
                                            QStringLiteral("With -r: write the outputs under DIR, in the same tree, by the same names."),
                                            QStringLiteral("DIR"));
@@ -330,7 +334,7 @@ int convertCommand(int argc, char* argv[]) {
                                                      "Perseus write Greek."),
                                       QStringLiteral("SCHEME"), QStringLiteral("spionic"));
   parser.addOptions({fontOption, strictOption, outOption, forceOption, asTypedOption, fromOption, toOption, recursiveOption,
-                     outputDirOption, jobsOption});
+                     outputDirOption, jobsOption, textOption});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files or documents; none, or -, for standard input. With -r, folders."),
                                QStringLiteral("[FILE...]"));
   const QStringList arguments = commandArguments(argc, argv);
@@ -348,6 +352,7 @@ int convertCommand(int argc, char* argv[]) {
     return usageError(QStringLiteral("--to is docx, odt or spionic, not %1").arg(parser.value(toOption)));
   if (settings.toSpionic && settings.from != convert::Scheme::spionic)
     return usageError(QStringLiteral("--to spionic reads Unicode; it goes with no --from"));
+  settings.everyText = parser.isSet(textOption);
   const QStringList files = parser.positionalArguments();
   // Beta Code and SPIonic's keys are text: documents are in Unicode fonts
   // or in SPIonic, and a folder walk finds documents.
@@ -367,7 +372,8 @@ int convertCommand(int argc, char* argv[]) {
     }
     return convertFolders(files, parser.value(outputDirOption), jobs, strict, settings);
   }
-  if (parser.isSet(outputDirOption) || parser.isSet(jobsOption)) return usageError(QStringLiteral("--output-dir and --jobs go with -r"));
+  if (parser.isSet(outputDirOption) || parser.isSet(jobsOption) || parser.isSet(textOption))
+    return usageError(QStringLiteral("--output-dir, --jobs and --text go with -r"));
   if (parser.isSet(outOption) && files.size() > 1 &&
       std::any_of(files.begin(), files.end(), [](const QString& f) { return kindOf(f) != DocumentKind::text; }))
     return usageError(QStringLiteral("-o takes one document, or text files only"));

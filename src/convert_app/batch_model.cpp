@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "convert_app/batch_model.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "io/file_name.h"
@@ -82,10 +84,16 @@ void BatchModel::finish(int row, const batch::FinishedJob& job) {
     }
   // The console's word for it names its option; the window asked instead.
   if (r.reason.endsWith(QStringLiteral("exists; --force writes over it"))) r.reason = QStringLiteral("its output is there already, kept as it was");
+  // A file skipped as plain text says so in a line of its own; here it is
+  // converted by dropping it alone.
+  const bool plainText = std::any_of(job.lines.begin(), job.lines.end(), [](const batch::Line& l) {
+    return l.text.endsWith(QStringLiteral(": reads as plain text; name it, or use --text to convert it"));
+  });
   switch (job.result) {
     case batch::Result::converted: r.state = job.warnings > 0 ? State::warnings : State::converted; break;
     case batch::Result::skipped:
       r.state = State::skipped;
+      if (r.reason.isEmpty() && plainText) r.reason = QStringLiteral("reads as plain text, not SPIonic Greek; drop it alone to convert it");
       if (r.reason.isEmpty()) r.reason = QStringLiteral("nothing in it to convert");
       break;
     case batch::Result::failed: r.state = State::failed; break;

@@ -240,7 +240,8 @@ void ConverterWindow::work(QStringList paths, QString outputDir, batch::Settings
   const batch::Walk walk = batch::walk(paths, outputDir, settings.to, documents::libreOffice().has_value(), jobs);
   std::vector<batch::Output> outputs = batch::decideOutputs(walk.inputs, outputDir);
   std::size_t existing = 0;
-  for (const batch::Output& o : outputs) existing += !o.path.isEmpty() && io::regularFileId(o.path).has_value();
+  for (std::size_t i = 0; i < outputs.size(); ++i)  // a plain text file is skipped, and its output left alone
+    existing += !outputs[i].path.isEmpty() && !walk.inputs[i].plainText && io::regularFileId(outputs[i].path).has_value();
   if (existing > 0 && !cancelled_) {
     std::future<Existing> answered;
     {

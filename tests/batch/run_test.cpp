@@ -195,6 +195,45 @@ TEST(BatchRun, AnOutputFolderTakesTheTreeAndASecondRunFindsNothingNew) {
   }
 }
 
+// A folder of notes beside the Greek: only the text that reads as SPIonic
+// Greek is converted, and each other text says why it was not; with
+// everyText, or given by itself, any text is.
+TEST(BatchRun, AFolderConvertsOnlyTheTextThatReadsAsGreek) {
+  Folder f;
+  const QByteArray notes = "Notes for the seminar: bring the draft (all of it), and call Anna!\n";
+  put(f.at("notes.txt"), notes);
+  put(f.at("sub/brief.txt"), "Liebe Gr\xFC\xDF" "e aus M\xFCnchen, bis Freitag.\n");  // Windows-1252
+  put(f.at("john.txt"), "ou3twj ga\\r h)ga/phsen o( qeo\\j to\\n ko/smon\n");
+  put(f.at("sub/empty.txt"), "");
+
+  Recorder recorder;
+  const Counts counts = run(walk({f.in}, {}, QStringLiteral("docx"), false, 2), {}, Settings{documents::kDefaultFont}, 2, recorder);
+  EXPECT_EQ(counts.converted, 1u);
+  EXPECT_EQ(counts.skipped, 3u);
+  EXPECT_EQ(read(f.at("john-unicode.txt")), "οὕτως γὰρ ἠγάπησεν ὁ θεὸς τὸν κόσμον\n");
+  for (const char* plain : {"notes.txt", "sub/brief.txt"}) {
+    const FinishedJob& job = recorder.jobs.at(f.at(plain));
+    EXPECT_EQ(job.result, Result::skipped);
+    EXPECT_EQ(job.lines, (std::vector<Line>{{f.at(plain) + QStringLiteral(": reads as plain text; name it, or use --text to convert it"), false}}));
+  }
+  EXPECT_TRUE(recorder.jobs.at(f.at("sub/empty.txt")).lines.empty()) << "an empty file holds nothing to convert, as before";
+  EXPECT_EQ(filesUnder(f.in).size(), 5u) << "no output for the plain texts";
+
+  // Every text, as --text asks.
+  Settings every{documents::kDefaultFont};
+  every.everyText = true;
+  Recorder all;
+  const QString out = f.dir.filePath(QStringLiteral("out"));
+  EXPECT_EQ(run(walk({f.in}, out, QStringLiteral("docx"), false, 2), out, every, 2, all).converted, 3u);
+  EXPECT_EQ(read(out + QStringLiteral("/notes.txt")), QByteArray(convert::fromSpionicBytes(notes.toStdString()).text.c_str()));
+
+  // A file given itself is what its user asked for.
+  Recorder named;
+  const QString alone = f.dir.filePath(QStringLiteral("alone"));
+  EXPECT_EQ(run(walk({f.at("notes.txt")}, alone, QStringLiteral("docx"), false, 1), alone, Settings{documents::kDefaultFont}, 1, named).converted, 1u);
+  EXPECT_TRUE(QFile::exists(alone + QStringLiteral("/notes.txt")));
+}
+
 TEST(BatchRun, ACancelStopsBeforeTheNextFileAndLeavesNoTemporaryFile) {
   for (const int threads : {1, 3}) {
     SCOPED_TRACE(threads);

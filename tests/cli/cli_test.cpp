@@ -564,7 +564,7 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   const QString in = dir.filePath(QStringLiteral("in"));
   QDir().mkpath(in + QStringLiteral("/a/b"));
   put(in + QStringLiteral("/john.txt"), kJohn);
-  put(in + QStringLiteral("/a/loose.txt"), "1 a\n");
+  put(in + QStringLiteral("/a/loose.txt"), "1 a/\n");  // a lone mark: a warning, in a text that reads as Greek
   put(in + QStringLiteral("/a/b/blank.txt"), "  \n");  // nothing to convert
   put(in + QStringLiteral("/a/b/greek.txt"), "λόγος ἀληθής\n");  // already Unicode: skipped without a word
   put(in + QStringLiteral("/a/b/image.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
@@ -603,6 +603,44 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   EXPECT_TRUE(second.err.contains("john-unicode.txt: exists; --force writes over it")) << second.err.toStdString();
   EXPECT_TRUE(second.err.endsWith("dovetta-cli: 0 files converted, 28 skipped, 0 with warnings, 0 failed\n")) << second.err.toStdString();
   EXPECT_EQ(tree(in), before);
+}
+
+// In a folder, English notes are not turned into Greek letters: they are
+// skipped with a line that says how to convert them, and --text converts
+// them as it does every text. A file named on the command line is always
+// converted.
+TEST(Cli, AFolderConvertsTheTextThatReadsAsGreekAndTextAllOfIt) {
+  QTemporaryDir dir;
+  QDir().mkpath(dir.filePath(QStringLiteral("in")));
+  const QByteArray notes = "Notes for Friday: ask about the exam, and bring the book!\n";
+  put(dir.filePath(QStringLiteral("in/notes.txt")), notes);
+  put(dir.filePath(QStringLiteral("in/john.txt")), kJohn);
+  const QByteArray notesAsGreek = QByteArray::fromStdString(convert::fromSpionicBytes(notes.toStdString()).text);
+
+  const Ran walked = cli({"convert", "-r", "in"}, dir.path());
+  EXPECT_EQ(walked.exit, 0) << walked.err.toStdString();
+  EXPECT_EQ(walked.err.toStdString(), "in/notes.txt: reads as plain text; name it, or use --text to convert it\n"
+                                     "dovetta-cli: 1 file converted, 1 skipped, 0 with warnings, 0 failed\n");
+  EXPECT_EQ(read(dir.filePath(QStringLiteral("in/john-unicode.txt"))), kJohnGreek);
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("in/notes-unicode.txt"))));
+
+  const Ran every = cli({"convert", "-r", "--text", "--output-dir", "out", "in"}, dir.path());
+  EXPECT_EQ(every.exit, 0) << every.err.toStdString();
+  EXPECT_EQ(every.err.toStdString(), "dovetta-cli: 2 files converted, 0 skipped, 0 with warnings, 0 failed\n");
+  EXPECT_EQ(read(dir.filePath(QStringLiteral("out/notes.txt"))), notesAsGreek);
+  EXPECT_EQ(read(dir.filePath(QStringLiteral("out/john.txt"))), kJohnGreek);
+
+  // Named, by itself and as a root of a walk.
+  const Ran named = cli({"convert", "in/notes.txt"}, dir.path());
+  EXPECT_EQ(named.exit, 0) << named.err.toStdString();
+  EXPECT_EQ(named.out, notesAsGreek);
+  const Ran root = cli({"convert", "-r", "--output-dir", "root", "in/notes.txt"}, dir.path());
+  EXPECT_EQ(root.err.toStdString(), "dovetta-cli: 1 file converted, 0 skipped, 0 with warnings, 0 failed\n");
+  EXPECT_EQ(read(dir.filePath(QStringLiteral("root/notes.txt"))), notesAsGreek);
+
+  const Ran alone = cli({"convert", "--text", "in/notes.txt"}, dir.path());
+  EXPECT_EQ(alone.exit, 2) << "--text belongs to a walk";
+  EXPECT_TRUE(alone.err.contains(QStringLiteral("--text go with -r"))) << alone.err.toStdString();
 }
 
 // ---- Inputs that share a name ----------------------------------------------

@@ -165,6 +165,28 @@ TEST_F(ConverterWindowTest, ExistingOutputsAreAskedAboutOnce) {
   }
 }
 
+// English notes in a dropped folder are listed as plain text, with how to
+// convert them, and are not asked about; dropped alone, they convert.
+TEST_F(ConverterWindowTest, PlainTextInAFolderIsSkippedAndConvertsDroppedAlone) {
+  put(in("john.txt"), "ou3twj ga\\r h)ga/phsen\n");
+  put(in("notes.txt"), "Bring the book on Friday, and the notes for Anna!\n");
+  put(in("notes-unicode.txt"), "mine");  // the output of a skipped file is no question
+  QTimer answer;
+  int asked = 0;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) ++asked, box->reject();
+  });
+  answer.start(20);
+  drop({dir_.filePath("in")});
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(states(), (QStringList{"john.txt=converted", "notes.txt=skipped: reads as plain text, not SPIonic Greek; drop it alone to convert it"}));
+  EXPECT_EQ(read(in("notes-unicode.txt")), "mine");
+
+  QFile::remove(in("notes-unicode.txt"));
+  drop({in("notes.txt")});
+  EXPECT_EQ(states(), QStringList{"notes.txt=converted"});
+}
+
 // Without LibreOffice, an older format is listed, with what it needs, and
 // the window says once how to get it.
 TEST_F(ConverterWindowTest, OlderFormatsWithoutLibreOfficeSaySoOnce) {
