@@ -104,6 +104,11 @@ class Reader {
         numbered();
         continue;
       }
+      if (std::isalpha(static_cast<unsigned char>(c))) {
+        warn(p_, "no Beta Code letter, passed on as it is");
+        passOn();
+        continue;
+      }
       sign(c);
     }
   }
@@ -204,7 +209,10 @@ class Reader {
   // Marks with no letter: each key's spacing form where the font has one.
   static std::string standing(std::uint16_t marks) {
     std::string out;
-    if (const std::string_view alone = font::spacingForm(static_cast<font::Mark>(marks)); !alone.empty()) return std::string(alone);
+    if (const std::string_view alone = font::spacingForm(static_cast<font::Mark>(marks)); !alone.empty()) {
+      unicode::appendUtf8(out, unicode::composedForm(codePoint(alone)));
+      return out;
+    }
     out = "\u00A0";
     for (char32_t c : combining(marks)) unicode::appendUtf8(out, c);
     return out;

@@ -59,6 +59,12 @@ row "a warning"            0 "῎ α"    "^loose.txt:1:1: warning" -- "$cli" con
 row "--strict, a warning"  1 "῎ α"    "warning" -- "$cli" convert --strict loose.txt
 row "typing habits"        0 "ἀλλ’ ἐγώ
 ἔφη “καλῶς”" "^<stdin>:1:5: note: read as elision$" -- sh -c "printf '%s\\n' 'a)ll) e)gw/' 'e)/fh \"kalw=j\"' | '$cli' convert --strict"
+row "Beta Code"            0 "Ἐν ἀρχῇ ἦν ὁ λόγος" "" -- sh -c "printf '*)en a)rxh=| h)=n o( lo/gos' | '$cli' convert --from beta-code"
+row "to SPIonic and back"  0 "ᾧ Ἄ" "" -- sh -c "printf 'ᾧ Ἄ' | '$cli' convert --to spionic | '$cli' convert"
+row "to SPIonic, no key"   0 "a)ll' ж" "^<stdin>:1:6: warning: a character the font cannot give" -- sh -c "printf 'ἀλλ’ ж' | '$cli' convert --to spionic"
+row "which keys"           0 "ᾧ  w(~|  w: omega; (: rough breathing, wide; ~: circumflex, wide; |: iota subscript" "" -- "$cli" keys ᾧ
+row "which keys, none"     1 "" "^dovetta-cli: ж: the font has no keys that give it$" -- "$cli" keys ж
+row "Beta Code, no folders" 2 "" "--from beta-code converts text files one by one" -- "$cli" convert -r --from beta-code folder
 row "habits, as typed"     0 "ἀλλ̓ ἐγώ" "" -- sh -c "printf '%s\\n' 'a)ll) e)gw/' | '$cli' convert --as-typed"
 row "a missing file"       1 ""       "^dovetta-cli: nosuch.txt: No such file or directory$" -- "$cli" convert nosuch.txt
 row "a folder as input"    1 ""       "^dovetta-cli: folder: is a directory$" -- "$cli" convert folder
