@@ -29,7 +29,10 @@ bool isSmall(const FontCode& f) { return f.code >= 'a' && f.code <= 'z'; }
 bool isCapital(const FontCode& f) { return f.code >= 'A' && f.code <= 'Z'; }
 
 // The letters the font draws narrow marks for; the rest take the wide ones.
-bool narrow(const FontCode& letter) { return std::string_view("ireoIREO").find(letter.code) != std::string_view::npos; }
+bool narrow(const FontCode& letter) {
+  const char small = isCapital(letter) ? static_cast<char>(letter.code - 'A' + 'a') : letter.code;
+  return font::kNarrowLetterKeys.find(small) != std::string_view::npos;
+}
 
 // The key that gives one mark on `letter`: of the letter's width where the
 // mark has two forms. A dieresis on a letter that cannot carry one takes the

@@ -191,6 +191,10 @@ inline constexpr std::array kFontCodes = [] {
 #undef CIRCUMFLEX
 #undef DIERESIS
 
+// The small letters the narrow forms of the marks are drawn for, by their
+// keys (ι ρ ε ο); the others with marks take the wide forms.
+inline constexpr std::string_view kNarrowLetterKeys = "ireo";
+
 // The narrow and wide form of each mark, as the font's keyboard map pairs
 // its keys: the two give the same marks, and every mark key that has a
 // width is in one pair.
