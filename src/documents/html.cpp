@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include <QList>
 
@@ -539,14 +540,19 @@ bool isHtml(const QByteArray& head) {
 QByteArray convertHtml(const QByteArray& bytes, Conversion& conversion, const DocumentLimits& limits) {
   if (bytes.size() > limits.partSize)
     throw DocumentError(QStringLiteral("refused: the page is larger than %1 MiB (more than any real page holds)").arg(limits.partSize >> 20));
-  const PageEncoding encoding = PageEncoding::of(bytes);
-  const std::string page = encoding.decode(bytes);
-  const Source source = scanSource(page);
-  HtmlReader reader(page, source, encoding, conversion);
-  reader.read();
-  if (conversion.runs == 0) return bytes;
-  conversion.parts << kPart;
-  return reader.write(bytes);
+  try {
+    const PageEncoding encoding = PageEncoding::of(bytes);
+    const std::string page = encoding.decode(bytes);
+    const Source source = scanSource(page);
+    HtmlReader reader(page, source, encoding, conversion);
+    reader.read();
+    if (conversion.runs == 0) return bytes;
+    conversion.parts << kPart;
+    return reader.write(bytes);
+  } catch (const std::logic_error& e) {
+    // A page this reader misjudged: one line and no output, never a crash.
+    throw DocumentError(QStringLiteral("the page cannot be converted (%1); nothing written").arg(QString::fromUtf8(e.what())));
+  }
 }
 
 }  // namespace dovetta::documents

@@ -33,7 +33,7 @@ class Cursor {
   char peek(qsizetype ahead = 0) const { return at_ + ahead < to_ ? s_[static_cast<std::size_t>(at_ + ahead)] : '\0'; }
   qsizetype at() const { return at_; }
   void go(qsizetype to) { at_ = std::min(to, to_); }
-  void step() { ++at_; }
+  void step() { at_ = std::min(at_ + 1, to_); }
   bool comment() const { return peek() == '/' && peek(1) == '*'; }
   // Past blanks and comments.
   void skipBlanks() {
@@ -77,7 +77,8 @@ class Cursor {
     }
   }
   std::string_view text(qsizetype from, qsizetype to) const {
-    return s_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    from = std::min(from, to_);
+    return s_.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(std::max(std::min(to, to_) - from, qsizetype(0))));
   }
 
  private:

@@ -199,6 +199,7 @@ TEST(HtmlPages, APageWithNoSpionicTextIsLeftAsItWas) {
   } cases[] = {
       {"Latin only", "<!DOCTYPE html><html><body><p style=\"font-family: Arial\">lo/goj</p><script>var f = 'SPIonic';</script></body></html>", 0},
       {"SPIonic only in the head's title", "<html><head><title style=\"font-family:SPIonic\">lo/goj</title></head><body></body></html>", 0},
+      {"an unfinished style sheet holds the rest", "<html><head><style>@media print { .g { font-family: SPIonic }</head><body><p class=g>lo/goj</p>", 0},
       {"SPIonic only by a rule this converter does not apply",
        "<!DOCTYPE html><style>div > p { font-family: SPIonic }</style><div><p>lo/goj</p></div>", 1},
   };
