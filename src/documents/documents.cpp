@@ -105,7 +105,7 @@ DocumentOutcome convertDocumentBytes(const QByteArray& input, const QString& fon
   c.options = options;
   try {
     const Format* f = formatOf(input.left(4096));
-    if (!f) throw DocumentError(QStringLiteral("no word-processor document: neither a zip package nor OpenDocument XML"));
+    if (!f) throw DocumentError(QStringLiteral("no word-processor document: neither a zip package, OpenDocument XML nor an HTML page"));
     if (!f->convert) throw DocumentError(QStringLiteral("an older format; it converts through LibreOffice"));
     outcome.bytes = f->convert(input, c, limits, outcome.extension);
   } catch (const DocumentError& e) {

@@ -2,9 +2,10 @@
 #pragma once
 // Word-processor documents: the text set in SPIonic, in a WordprocessingML
 // package (.docx, .docm, .dotx, .dotm), an OpenDocument text (.odt, .ott,
-// flat .fodt) or, through LibreOffice, an older format, into Unicode. Only
-// that text and its font change; every other part of the archive, and every
-// other byte of the parts that hold the text, stays as it was.
+// flat .fodt), an HTML page (.html, .htm, .xhtml) or, through LibreOffice,
+// an older format, into Unicode. Only that text and its font change; every
+// other part of the archive, and every other byte of the parts (or page)
+// that hold the text, stays as it was.
 //
 // The layer makes the output's bytes in memory and writes no output file
 // itself (only LibreOffice's scratch copies, in a folder of their own), so

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "documents/html.h"
 #include "documents/odf.h"
 #include "documents/wordprocessingml.h"
 
@@ -50,11 +51,21 @@ QByteArray convertFlatOdfText(const QByteArray& bytes, Conversion& c, const Docu
   return convertFlatOdf(bytes, c);
 }
 
+// The page keeps its own extension (.htm stays .htm): the callers name the
+// output after the input where the kind gives none.
+QString htmlKind(const QByteArray&, const DocumentLimits&) { return {}; }
+
+QByteArray convertHtmlPage(const QByteArray& bytes, Conversion& c, const DocumentLimits& limits, QString& extension) {
+  extension.clear();
+  return convertHtml(bytes, c, limits);
+}
+
 // In the order their signatures are tried.
 constexpr std::array kFormats{
     Format{"Word document", DocumentKind::docx, "docx docm dotx dotm", isWordPackage, convertZipPackage, zipPackageKind, {}},
     Format{"OpenDocument text", DocumentKind::odt, "odt ott", isOdfPackage, convertZipPackage, zipPackageKind, {}},
     Format{"flat OpenDocument text", DocumentKind::odt, "fodt", isFlatOdfText, convertFlatOdfText, flatOdfKind, {}},
+    Format{"HTML page", DocumentKind::html, "html htm xhtml", isHtml, convertHtmlPage, htmlKind, {}},
     Format{"StarOffice Writer document", DocumentKind::olderFormat, "sxw", isSxw, nullptr, nullptr, {}},
     Format{"Word 97-2003 document", DocumentKind::olderFormat, "doc dot", isOle2, nullptr, nullptr, "MS Word 97"},
     Format{"Works document", DocumentKind::olderFormat, "wps", isOle2, nullptr, nullptr, {}},

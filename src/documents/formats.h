@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The word-processor formats, one row each: the bytes a file of it starts
+// The document formats, one row each: the bytes a file of it starts
 // with, the names it goes by, the kind of document it is, and how it is
 // converted. Every list of formats in the program reads this table, so a
 // new format is its reader and one row.
@@ -17,7 +17,7 @@
 
 namespace dovetta::documents {
 
-enum class DocumentKind { text, docx, odt, olderFormat };
+enum class DocumentKind { text, docx, odt, olderFormat, html };
 
 struct Format {
   std::string_view name;        // for messages: "Rich Text Format"

@@ -170,6 +170,26 @@ TEST(BatchRun, EachJobReportsItsResultLinesAndOutputWithAnyNumberOfThreads) {
   }
 }
 
+TEST(BatchRun, AnHtmlPageConvertsAsAPageWhateverItsName) {
+  Folder f;
+  const QByteArray page = "<html><body><p>lo/goj <font face=\"SPIonic\">lo/goj</font></p></body></html>";
+  for (const char* name : {"page.html", "old/saved.HTM", "noname"}) put(f.at(name), page);
+  put(f.at("latin.htm"), "<html><body><p>lo/goj</p></body></html>");
+  const Walk w = walk({f.in}, {}, QStringLiteral("docx"), false, 2);
+  ASSERT_EQ(w.inputs.size(), 4u);
+  for (const Input& input : w.inputs) EXPECT_EQ(input.kind, DocumentKind::html) << input.path.toStdString();
+  Recorder recorder;
+  const Counts counts = run(w, {}, Settings{documents::kDefaultFont}, 2, recorder);
+  EXPECT_EQ(counts.converted, 3u);
+  EXPECT_EQ(counts.skipped, 1u);
+  EXPECT_EQ(counts.failed, 0u);
+  // Only the SPIonic text: the Latin letters of the same keys stay.
+  const QByteArray converted = "<html><body><p>lo/goj <font face=\"Times New Roman\">&#x3BB;&#x3CC;&#x3B3;&#x3BF;&#x3C2;</font></p></body></html>";
+  for (const char* output : {"page-unicode.html", "old/saved-unicode.htm", "noname-unicode"}) EXPECT_EQ(read(f.at(output)), converted) << output;
+  EXPECT_FALSE(QFile::exists(f.at("latin-unicode.htm")));
+  EXPECT_EQ(walk({f.in}, {}, QStringLiteral("docx"), false, 2).inputs.size(), 4u) << "a second walk passes over the outputs";
+}
+
 TEST(BatchRun, AnOutputFolderTakesTheTreeAndASecondRunFindsNothingNew) {
   Folder f;
   put(f.at("one.txt"), "lo/goj\n");

@@ -21,7 +21,9 @@ printf 'lo/goj \351\n' > "$dir/cp1252.txt"
 printf '1 a\n' > "$dir/loose.txt"
 touch "$dir/old.doc"
 printf 'not a zip\n' > "$dir/text.docx"
-mkdir "$dir/folder" "$dir/home"
+printf '<html><body><p>lo/goj <font face="SPIonic">lo/goj</font></p></body></html>\n' > "$dir/page.html"
+mkdir "$dir/folder" "$dir/home" "$dir/site"
+cp "$dir/page.html" "$dir/site/index.htm"
 chmod a-w "$dir/home"
 
 # row NAME EXIT STDOUT STDERR -- COMMAND...
@@ -79,6 +81,12 @@ else
   echo "skipped: --to odt, as LibreOffice (soffice) is not installed"
 fi
 [ -e "$dir/text-unicode.docx" ] && fail "a text named .docx was written as a document"
+
+page='<html><body><p>lo/goj <font face="Times New Roman">&#x3BB;&#x3CC;&#x3B3;&#x3BF;&#x3C2;</font></p></body></html>'
+row "an HTML page"         0 ""       "^page.html: 1 run of SPIonic text converted into page-unicode.html$" -- "$cli" convert page.html
+[ "$(cat "$dir/page-unicode.html")" = "$page" ] || fail "the page: $(cat "$dir/page-unicode.html")"
+row "a folder with a page" 0 ""       "1 file converted, 0 skipped" -- "$cli" convert -r site
+[ "$(cat "$dir/site/index-unicode.htm")" = "$page" ] || fail "the page in a folder: $(cat "$dir/site/index-unicode.htm")"
 
 row "-o a new file"        0 ""       "" -- "$cli" convert -o out.txt john.txt
 [ "$(cat "$dir/out.txt")" = "$john" ] || fail "-o wrote something else"
