@@ -61,7 +61,13 @@ bool extensionFits(const QString& target, const QString& extension) {
   if (target == u"-" || extension.isEmpty()) return true;
   struct stat st {};
   if (::stat(io::nameBytes(target).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return true;
-  return QFileInfo(target).suffix().compare(extension, Qt::CaseInsensitive) == 0;
+  // A page keeps its own name, .htm or none, but is named as no other kind.
+  const QString suffix = QFileInfo(target).suffix();
+  if (const documents::Format* f = documents::formatNamed(extension); f && f->kind == DocumentKind::html) {
+    const documents::Format* named = documents::formatNamed(suffix);
+    return !named || named == f;
+  }
+  return suffix.compare(extension, Qt::CaseInsensitive) == 0;
 }
 
 bool textFits(const QString& target) {
@@ -83,7 +89,7 @@ FileResult finishDocument(const documents::DocumentOutcome& o, const QString& ta
   const std::size_t warnings = static_cast<std::size_t>(std::max(0, o.warningCount));
   const std::size_t notes = static_cast<std::size_t>(std::max(0, o.noteCount));
   if (o.runs == 0) {
-    if (!inFolder) report.line(QStringLiteral("%1: no SPIonic text in it; nothing written").arg(report.where()));
+    report.line(QStringLiteral("%1: no SPIonic text in it; %2").arg(report.where(), inFolder ? QStringLiteral("skipped") : QStringLiteral("nothing written")));
     return {Result::skipped, warnings};
   }
   if (!extensionFits(target, o.extension)) {

@@ -55,8 +55,10 @@ QByteArray convertFlatOdfText(const QByteArray& bytes, Conversion& c, const Docu
 // output after the input where the kind gives none.
 QString htmlKind(const QByteArray&, const DocumentLimits&) { return {}; }
 
+// A page keeps its own extension (.htm stays .htm): the kind says "html",
+// and any of its names fits an output.
 QByteArray convertHtmlPage(const QByteArray& bytes, Conversion& c, const DocumentLimits& limits, QString& extension) {
-  extension.clear();
+  extension = QStringLiteral("html");
   return convertHtml(bytes, c, limits);
 }
 

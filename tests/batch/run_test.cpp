@@ -117,9 +117,11 @@ TEST(BatchRun, EachJobReportsItsResultLinesAndOutputWithAnyNumberOfThreads) {
         // Damaged: of the kind its name says, and failed with its reason, no
         // text converted out of its bytes.
         {"broken.docx", "PK\3\4 not a zip at all", Result::failed, "broken-unicode.docx", {{QString(), true}}, {}},
-        // Already Unicode, and Latin only: nothing to convert, nothing said.
+        // Already Unicode: nothing to convert, nothing said; a document in
+        // Latin only says why it is skipped.
         {"greek.txt", "λόγος\n", Result::skipped, "greek-unicode.txt", {}, {}},
-        {"latin.docx", docx("plain", "Arial"), Result::skipped, "latin-unicode.docx", {}, {}},
+        {"latin.docx", docx("plain", "Arial"), Result::skipped, "latin-unicode.docx",
+         {{"%1/latin.docx: no SPIonic text in it; skipped", false}}, {}},
         // An output there before is left alone, and its refusal is an error line.
         {"old.txt", "a)/\n", Result::skipped, "old-unicode.txt", {{"%1/old-unicode.txt: exists; --force writes over it", true}}, "mine"},
         {"warned.txt", "lo/goj λ\n", Result::converted, "warned-unicode.txt",

@@ -87,6 +87,16 @@ row "an HTML page"         0 ""       "^page.html: 1 run of SPIonic text convert
 [ "$(cat "$dir/page-unicode.html")" = "$page" ] || fail "the page: $(cat "$dir/page-unicode.html")"
 row "a folder with a page" 0 ""       "1 file converted, 0 skipped" -- "$cli" convert -r site
 [ "$(cat "$dir/site/index-unicode.htm")" = "$page" ] || fail "the page in a folder: $(cat "$dir/site/index-unicode.htm")"
+# A folder of notes: only the Greek converts, and the rest says why.
+mkdir "$dir/notes"
+printf 'Notes for chapter one: read the Iliad again.\n' > "$dir/notes/english.txt"
+printf '<html><body><p>The syllabus, in English.</p></body></html>\n' > "$dir/notes/syllabus.html"
+printf 'a)ll) e)gw/ ou)k e)/fhn tou=to to\\ e)/rgon.\n' > "$dir/notes/greek.txt"
+row "a folder of notes"    0 ""       "^notes/english.txt: reads as plain text; name it, or use --text to convert it$" -- "$cli" convert -r notes
+grep -q "^notes/syllabus.html: no SPIonic text in it; skipped$" "$dir/err" || fail "a folder of notes: the page says nothing: $(cat "$dir/err")"
+grep -q "1 file converted, 2 skipped" "$dir/err" || fail "a folder of notes: $(cat "$dir/err")"
+[ "$(cat "$dir/notes/greek-unicode.txt")" = "ἀλλ’ ἐγώ οὐκ ἔφην τοῦτο τὸ ἔργον." ] || fail "a folder of notes: the Greek: $(cat "$dir/notes/greek-unicode.txt")"
+[ -e "$dir/notes/english-unicode.txt" ] || [ -e "$dir/notes/syllabus-unicode.html" ] && fail "a folder of notes: the English was written"
 
 row "-o a new file"        0 ""       "" -- "$cli" convert -o out.txt john.txt
 [ "$(cat "$dir/out.txt")" = "$john" ] || fail "-o wrote something else"
