@@ -228,7 +228,7 @@ class WordPart {
     bool decided = false, spionic = false;
     Change kind = Change::none;  // what the tracked changes around it made of it
     int change = -1;             // the innermost of them
-    std::vector<std::pair<qsizetype, qsizetype>> changeIds;
+    std::vector<std::pair<qsizetype, qsizetype>> changeIds;  // where the w:id values of its w:rPrChange stand, and their size
     bool complex = false;  // drawn in the complex-script font
     bool letters = false, otherText = false;
     std::vector<int> syms;
