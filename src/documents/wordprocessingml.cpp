@@ -161,10 +161,12 @@ struct WordStyles {
 // put the converted text and the new font in place.
 class WordPart {
  public:
-  WordPart(const QString& xml, const QString& part, const WordStyles& styles, const ThemeFonts& theme, char32_t highest,
-           Conversion& c)
+  // `lastId` is the highest w:id the document uses; the changes this part
+  // writes take the ones after it.
+  WordPart(const QString& xml, const QString& part, const WordStyles& styles, const ThemeFonts& theme, char32_t highest, Conversion& c,
+           int& lastId)
       : xml_(xml), part_(part), styles_(styles), theme_(theme), highest_(highest), c_(c), s_(xml, part),
-        fontName_(escapeXmlAttribute(c.font, highest)) {}
+        fontName_(escapeXmlAttribute(c.font, highest)), lastId_(lastId) {}
 
   QString run() {
     while (s_.next() != Kind::done) {
@@ -181,16 +183,33 @@ class WordPart {
     enum class What { text, sym, splitSym } what;
     qsizetype from, to;
     QString was;        // the text as it stood
-    bool deleted;
+    int change;         // the tracked change it is in, or -1
     int unit;
     int element = -1;   // the w:t or w:delText it is in
     QString names;      // for a w:sym: the element prefix; then the run's properties
     QString properties;
+    int run = -1;       // its run's copy
   };
   struct TextElement {
     qsizetype tagEnd;
     bool preserved;
     std::vector<int> places;
+    QString name;  // as written, such as "w:t"
+  };
+  // A tracked change (w:ins, w:del, w:moveFrom, w:moveTo) as far as new
+  // changes beside it copy it: who made it and when, escaped.
+  struct ChangeInfo {
+    Change kind;
+    QString author, date;
+  };
+  // What a new run cut from a run copies: its properties, with the new font
+  // where the run converts, and fresh ids for the formatting changes in them.
+  struct RunCopy {
+    QString element;
+    XmlNames attributes;
+    qsizetype from = -1, to = -1;  // its w:rPr as written
+    Edit font;
+    std::vector<std::pair<qsizetype, qsizetype>> ids;  // the w:id values of its w:rPrChange
   };
   struct Run {
     qsizetype startEnd = -1;  // after <w:r …>
@@ -206,27 +225,42 @@ class WordPart {
     std::vector<FontAttribute> fonts;  // the attributes of its w:rFonts
     QString style;
     FontLevel own;  // its direct formatting
-    bool decided = false, spionic = false, deleted = false;
+    bool decided = false, spionic = false;
+    Change kind = Change::none;  // what the tracked changes around it made of it
+    int change = -1;             // the innermost of them
+    std::vector<std::pair<qsizetype, qsizetype>> changeIds;  // where the w:id values of its w:rPrChange stand, and their size
     bool complex = false;  // drawn in the complex-script font
     bool letters = false, otherText = false;
     std::vector<int> syms;
+    int copy = -1;  // its properties' copy in the paragraph, once a text needs one
   };
   struct Para {
-    Paragraph main, deleted;
+    Paragraph main;
     int number;
     QString style, tableStyle;
     std::optional<FontLevel> below;  // what its runs' styles and own formatting stand on
     std::vector<Place> places;
     std::vector<TextElement> texts;
+    std::vector<RunCopy> copies;  // of its SPIonic runs
     std::optional<Run> run;
     int text = -1;  // the open w:t
   };
 
-  Paragraph& model(Para& p) { return p.run && p.run->deleted ? p.deleted : p.main; }
+  // What the changes open make of text: a deletion inside an insertion
+  // wins; and what they make of the run.
+  Change changeNow() const {
+    Change c = Change::none;
+    for (int k : open_)
+      if (changes_[static_cast<std::size_t>(k)].kind == Change::deleted) return Change::deleted;
+      else c = Change::inserted;
+    return c;
+  }
+  Change changeOf(const Para& p) const { return p.run ? p.run->kind : changeNow(); }
+
   void boundary(char32_t shows) {
     Para& p = paras_.back();
     if (p.run) decide(*p.run);
-    model(p).addBoundary(shows);
+    p.main.addBoundary(shows, changeOf(p));
   }
 
   // The w:rFonts tag that sets the new font: the run's own with its
@@ -307,7 +341,14 @@ class WordPart {
     }
     if (s_.uri() != kW) return;
     const QStringView name = s_.local();
-    if (name == u"del" || name == u"moveFrom") ++deletedDepth_;
+    if (name == u"ins" || name == u"del" || name == u"moveTo" || name == u"moveFrom") {
+      auto value = [&](QStringView local) { return escapeXmlAttribute(s_.attribute(kW, local).value_or(QString()), highest_); };
+      open_.push_back(static_cast<int>(changes_.size()));
+      changes_.push_back({name == u"ins" || name == u"moveTo" ? Change::inserted : Change::deleted,
+                          s_.attribute(kW, u"author") ? value(u"author") : QString(),
+                          s_.attribute(kW, u"date") ? value(u"date") : QString()});
+      return;
+    }
     if (name == u"tbl") {
       tables_.push_back({styles_.defaultTable, paras_.size()});
       return;
@@ -344,7 +385,8 @@ class WordPart {
           namesKnown_ = true;
         }
         r.attributes = names_;
-        r.deleted = deletedDepth_ > 0;
+        r.kind = changeNow();
+        r.change = open_.empty() ? -1 : open_.back();
         p.run = std::move(r);
       }
       return;
@@ -364,6 +406,8 @@ class WordPart {
       } else if (name == u"rtl" || name == u"cs") {
         r.own.readSwitch(s_);
       } else if (name == u"rPrChange") {
+        for (const XmlScanner::Attribute& a : s_.attributes())
+          if (a.local == u"id" && s_.uriOf(a) == kW) r.changeIds.push_back({a.value.data() - xml_.constData(), a.value.size()});
         s_.skipElement();
       }
       return;
@@ -378,7 +422,8 @@ class WordPart {
     decide(r);
     if (name == u"t" || name == u"delText") {
       p.text = static_cast<int>(p.texts.size());
-      p.texts.push_back({s_.tagEnd(), s_.attribute(kXml, u"space") == u"preserve", {}});
+      p.texts.push_back({s_.tagEnd(), s_.attribute(kXml, u"space") == u"preserve", {},
+                         s_.prefix().isEmpty() ? name.toString() : s_.prefix().toString() + u':' + name.toString()});
     } else if (name == u"br" || name == u"cr") {
       boundary(kLineEnd);
     } else if (name == u"tab" || name == u"ptab") {
@@ -415,9 +460,9 @@ class WordPart {
       return;
     }
     s_.skipElement();
-    const int unit = model(p).add(QString(QChar(low)));
+    const int unit = p.main.add(QString(QChar(low)), r.kind);
     r.syms.push_back(static_cast<int>(p.places.size()));
-    p.places.push_back({Place::What::sym, from, s_.to(), QString(QChar(low)), r.deleted, unit, -1, r.element, {}});
+    p.places.push_back({Place::What::sym, from, s_.to(), QString(QChar(low)), r.change, unit, -1, r.element, {}, copyOf(p)});
   }
 
   void text() {
@@ -429,20 +474,23 @@ class WordPart {
     const QString& t = s_.text();
     if (t.isEmpty()) return;
     if (!r.spionic) {
-      model(p).addBoundary(hasLetters(t) ? kObject : kSpace);
+      p.main.addBoundary(hasLetters(t) ? kObject : kSpace, r.kind);
       r.otherText = true;
       return;
     }
-    const int unit = model(p).add(t);
+    const int unit = p.main.add(t, r.kind);
     p.texts[p.text].places.push_back(static_cast<int>(p.places.size()));
-    p.places.push_back({Place::What::text, s_.from(), s_.to(), t, r.deleted, unit, p.text, {}, {}});
+    p.places.push_back({Place::What::text, s_.from(), s_.to(), t, r.change, unit, p.text, {}, {}, copyOf(p)});
     r.letters |= hasLetters(t);
   }
 
   void end() {
     if (s_.uri() != kW) return;
     const QStringView name = s_.local();
-    if (name == u"del" || name == u"moveFrom") --deletedDepth_;
+    if ((name == u"ins" || name == u"del" || name == u"moveTo" || name == u"moveFrom") && !open_.empty()) {
+      open_.pop_back();
+      return;
+    }
     if (name == u"tbl" && !tables_.empty()) tables_.pop_back();
     if (paras_.empty()) return;
     Para& p = paras_.back();
@@ -460,16 +508,17 @@ class WordPart {
     Run& r = *p.run;
     decide(r);
     const bool converted = (r.spionic && r.letters) || (!r.syms.empty() && (r.spionic || !r.otherText));
+    const Edit font = converted || !r.syms.empty() || r.copy >= 0 ? fontEdit(r) : Edit{};
+    if (r.copy >= 0) p.copies[static_cast<std::size_t>(r.copy)] = {r.element, r.attributes, r.propertiesFrom, r.propertiesTo, font, r.changeIds};
     if (converted) {
       ++c_.runs;
-      edits_.push_back(fontEdit(r));
+      edits_.push_back(font);
     } else if (!r.syms.empty()) {
       // SPIonic symbols in a run of another font: each in a run of its own
       // with the run's properties but the new font, the run's own text
       // keeping its font.
       ++c_.runs;
       QString properties, symbol;
-      const Edit font = fontEdit(r);
       if (r.propertiesFrom >= 0) {
         properties = xml_.mid(r.propertiesFrom, r.propertiesTo - r.propertiesFrom);
         symbol = xml_.mid(r.propertiesFrom, font.from - r.propertiesFrom) + font.with + xml_.mid(font.to, r.propertiesTo - font.to);
@@ -484,35 +533,97 @@ class WordPart {
     p.run.reset();
   }
 
+  int copyOf(Para& p) {
+    Run& r = *p.run;
+    if (r.copy < 0) {
+      r.copy = static_cast<int>(p.copies.size());
+      p.copies.emplace_back();
+    }
+    return r.copy;
+  }
+
+  // A run's properties for a run cut from it, in the new font.
+  QString propertiesOf(const RunCopy& c) {
+    if (c.from < 0) return c.font.with;
+    std::vector<Edit> edits{{c.font.from - c.from, c.font.to - c.from, c.font.with}};
+    for (const auto& [at, size] : c.ids) edits.push_back({at - c.from, at - c.from + size, QString::number(++lastId_)});
+    return applyEdits(xml_.mid(c.from, c.to - c.from), std::move(edits));
+  }
+
+  // An unchanged text whose letter next to a change reads differently with
+  // the changes accepted and rejected: the letter as each reads it, in a
+  // deletion and an insertion of its own, made by the same hand as the
+  // change beside it, each in a run of the text's properties. `cut` ends
+  // the run the text is in and `resume` opens it again, given the
+  // properties of a run cut from it.
+  template <class Resume>
+  QString splitText(const Para& p, const Place& place, const Paragraph::Split& split, const QString& cut, Resume resume) {
+    const auto partner = std::find_if(p.places.begin(), p.places.end(), [&](const Place& x) { return x.unit == split.with; });
+    if (partner == p.places.end() || partner->change < 0)
+      return escapeXmlText(split.before + split.added + split.after, highest_);  // nowhere to keep the old reading
+    const ChangeInfo& info = changes_[static_cast<std::size_t>(partner->change)];
+    const RunCopy& copy = p.copies[static_cast<std::size_t>(place.run)];
+    const QString& e = copy.element;
+    const QString& a = copy.attributes.prefix;
+    auto change = [&](const char* kind, const char* text, const QString& inner) {
+      QString tag = QStringLiteral("<%1%2 %3id=\"%4\"").arg(e, QLatin1String(kind), a).arg(++lastId_);
+      if (!info.author.isNull()) tag += QStringLiteral(" %1author=\"%2\"").arg(a, info.author);
+      if (!info.date.isNull()) tag += QStringLiteral(" %1date=\"%2\"").arg(a, info.date);
+      return tag + copy.attributes.declaration +
+             QStringLiteral("><%1r>%2<%1%3 xml:space=\"preserve\">%4</%1%3></%1r></%1%5>")
+                 .arg(e, propertiesOf(copy), QLatin1String(text), escapeXmlText(inner, highest_), QLatin1String(kind));
+    };
+    QString out = escapeXmlText(split.before, highest_) + cut;
+    if (!split.removed.isEmpty()) out += change("del", "delText", split.removed);
+    if (!split.added.isEmpty()) out += change("ins", "t", split.added);
+    return out + resume(propertiesOf(copy)) + escapeXmlText(split.after, highest_);
+  }
+
   void finishParagraph() {
     Para& p = paras_.back();
-    const Paragraph::Result main = p.main.convert(c_.options), deleted = p.deleted.convert(c_.options);
-    c_.add(part_, p.number, main);
-    c_.add(part_, p.number, deleted);
-    std::vector<bool> changed(p.texts.size());
+    const Paragraph::Result r = p.main.convert(c_.options);
+    c_.add(part_, p.number, r);
+    std::vector<bool> changed(p.texts.size()), cut(p.texts.size());
+    auto split = r.splits.begin();
     for (const Place& place : p.places) {
-      const QString& out = (place.deleted ? deleted : main).units[place.unit];
-      const QString text = escapeXmlText(out, highest_);
+      while (split != r.splits.end() && split->unit < place.unit) ++split;
+      const bool splits = split != r.splits.end() && split->unit == place.unit;
+      const QString& out = r.units[place.unit];
       const QString& w = place.names;
       if (place.what == Place::What::text) {
-        if (out == place.was) continue;
-        edits_.push_back({place.from, place.to, text});
-        changed[place.element] = true;
-      } else if (place.what == Place::What::sym) {
-        edits_.push_back({place.from, place.to, QStringLiteral("<%1t xml:space=\"preserve\">%2</%1t>").arg(w, text)});
-      } else {
-        const qsizetype cut = place.properties.indexOf(u'\x1F');
+        if (!splits && out == place.was) continue;
+        const TextElement& t = p.texts[place.element];
+        const QString& e = p.copies[static_cast<std::size_t>(place.run)].element;
         edits_.push_back({place.from, place.to,
-                          QStringLiteral("</%1r><%1r>%2<%1t xml:space=\"preserve\">%3</%1t></%1r><%1r>%4")
-                              .arg(w, place.properties.left(cut), text, place.properties.mid(cut + 1))});
+                          splits ? splitText(p, place, *split, QStringLiteral("</%1></%2r>").arg(t.name, e),
+                                             [&](const QString& rpr) { return u'<' + e + u'r' + u'>' + rpr + u'<' + t.name + QStringLiteral(" xml:space=\"preserve\">"); })
+                                 : escapeXmlText(out, highest_)});
+        changed[place.element] = true;
+        cut[place.element] = cut[place.element] || splits;
+      } else if (place.what == Place::What::sym) {
+        const QString t = QStringLiteral("<%1t xml:space=\"preserve\">").arg(w);
+        edits_.push_back({place.from, place.to,
+                          t + (splits ? splitText(p, place, *split, QStringLiteral("</%1t></%1r>").arg(w),
+                                                  [&](const QString& rpr) { return u'<' + w + u'r' + u'>' + rpr + t; })
+                                      : escapeXmlText(out, highest_)) +
+                              QStringLiteral("</%1t>").arg(w)});
+      } else {
+        const qsizetype at = place.properties.indexOf(u'\x1F');
+        const QString symbol = place.properties.left(at);
+        const QString t = QStringLiteral("<%1r>%2<%1t xml:space=\"preserve\">").arg(w, symbol);
+        const QString text = splits ? splitText(p, place, *split, QStringLiteral("</%1t></%1r>").arg(w), [&](const QString&) { return t; })
+                                    : escapeXmlText(out, highest_);
+        edits_.push_back({place.from, place.to,
+                          QStringLiteral("</%1r>%2%3</%1t></%1r><%1r>%4").arg(w, t, text, place.properties.mid(at + 1))});
       }
     }
-    // A w:t whose new text starts or ends with a blank keeps it.
+    // A w:t whose new text starts or ends with a blank keeps it; so does
+    // one cut for a change of its letter.
     for (std::size_t e = 0; e < p.texts.size(); ++e) {
       if (!changed[e] || p.texts[e].preserved) continue;
       QString all;
-      for (int k : p.texts[e].places) all += (p.places[k].deleted ? deleted : main).units[p.places[k].unit];
-      if (!all.isEmpty() && (isBlank(all.front()) || isBlank(all.back())))
+      for (int k : p.texts[e].places) all += r.units[p.places[k].unit];
+      if (cut[e] || (!all.isEmpty() && (isBlank(all.front()) || isBlank(all.back()))))
         edits_.push_back({p.texts[e].tagEnd, p.texts[e].tagEnd, QStringLiteral(" xml:space=\"preserve\"")});
     }
     paras_.pop_back();
@@ -533,7 +644,11 @@ class WordPart {
   };
   std::vector<Table> tables_;  // the open tables, a nested one last
   std::vector<Edit> edits_;
-  int paragraphs_ = 0, deletedDepth_ = 0;
+  int paragraphs_ = 0;
+  // The tracked changes met, and those open, innermost last.
+  std::vector<ChangeInfo> changes_;
+  std::vector<int> open_;
+  int& lastId_;
   XmlNames names_;  // for w: attributes, while no namespace binding changes
   unsigned namesGeneration_ = 0;
   bool namesKnown_ = false;
@@ -549,6 +664,20 @@ QString mainPart(const Archive& archive, const DocumentLimits& limits) {
   for (const Relationship& r : relationshipsOf(archive, {}, limits))
     if (typeIs(r, u"officeDocument")) return r.target;
   return archive.find(QStringLiteral("word/document.xml")) ? QStringLiteral("word/document.xml") : QString();
+}
+
+// The highest number any id="…" attribute of a part holds, whatever its
+// prefix: w:id of changes, comments, bookmarks and notes alike.
+int highestId(const QString& xml) {
+  int highest = 0;
+  for (qsizetype at = xml.indexOf(u"id=\""); at >= 0; at = xml.indexOf(u"id=\"", at + 4)) {
+    if (at > 0 && xml[at - 1] != u':' && !isBlank(xml[at - 1])) continue;  // paraId, textId and the like
+    qsizetype end = at + 4;
+    qint64 value = 0;
+    while (end < xml.size() && xml[end] >= u'0' && xml[end] <= u'9') value = std::min<qint64>(value * 10 + (xml[end++].unicode() - u'0'), 1 << 30);
+    if (end > at + 4 && end < xml.size() && xml[end] == u'"') highest = std::max(highest, static_cast<int>(value));
+  }
+  return highest;
 }
 
 }  // namespace
@@ -588,10 +717,19 @@ void convertWordPackage(Archive& archive, Conversion& conversion, const Document
   auto text = [&](const QString& part) { return part.isEmpty() || !archive.find(part) ? QString() : readXmlPart(archive, part, limits).text; };
   const ThemeFonts theme(text(themePart), themePart);
   const WordStyles styles(text(stylesPart), stylesPart, theme);
+  // The changes written for marks take w:id values after every one the
+  // parts use.
+  std::vector<XmlText> texts;
+  int lastId = 0;
   for (const QString& part : parts) {
-    const XmlText x = readXmlPart(archive, part, limits);
+    texts.push_back(readXmlPart(archive, part, limits));
+    lastId = std::max(lastId, highestId(texts.back().text));
+  }
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const QString& part = parts[i];
+    const XmlText x = std::move(texts[static_cast<std::size_t>(i)]);
     const int runs = conversion.runs;
-    const QString out = WordPart(x.text, part, styles, theme, x.highest, conversion).run();
+    const QString out = WordPart(x.text, part, styles, theme, x.highest, conversion, lastId).run();
     if (conversion.runs == runs && out == x.text) continue;
     storeXmlPart(archive, part, x, out);
     conversion.parts << part;
