@@ -103,6 +103,11 @@ row "--jobs not a number"  2 ""       "--jobs is a number" -- "$cli" convert -r 
 row "the command's usage"  2 ""       "^Usage: dovetta-cli convert \[options\]" -- "$cli" convert -r --jobs x folder
 row "chart's usage"        2 ""       "^Usage: dovetta-cli chart \[options\] OUT" -- "$cli" chart
 row "--version"            0 "dovetta-cli 1.1.0.0" "" -- "$cli" --version
+bin=$(dirname "$cli")
+row "dovetta --version, no display"  0 "dovetta 1.1.0.0" "" -- env -u DISPLAY -u WAYLAND_DISPLAY "$bin/dovetta" --version
+row "dovetta --help, no display"     0 "Usage: dovetta [options]" "" -- sh -c "env -u DISPLAY -u WAYLAND_DISPLAY '$bin/dovetta' --help | head -n 1"
+row "dovetta-convert --version"      0 "dovetta-convert 1.1.0.0" "" -- env -u DISPLAY -u WAYLAND_DISPLAY "$bin/dovetta-convert" --version
+row "dovetta-convert --help"         0 "Usage: dovetta-convert [options] [FILE...]" "" -- sh -c "env -u DISPLAY -u WAYLAND_DISPLAY '$bin/dovetta-convert' -h | head -n 1"
 "$cli" --help | grep -q "convert   Convert SPIonic" || fail "--help lists the commands"
 "$cli" convert --help | grep -q -- "--strict" || fail "convert --help"
 
