@@ -108,7 +108,8 @@ void usage(std::FILE* to) {
              "The console companion of Dovetta, the SPIonic keyboard chart.\n\nCommands:\n",
              to);
   for (const Command& c : kCommands) std::fprintf(to, "  %-10s%s\n", c.name, c.summary);
-  std::fputs("\ndovetta-cli COMMAND --help tells more of each.\n"
+  std::fputs("\ndovetta-cli COMMAND --help tells more of each.\n\n"
+             "Options:\n"
              "  -h, --help     Show this help.\n"
              "  -v, --version  Show the version.\n",
              to);
