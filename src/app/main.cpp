@@ -52,6 +52,7 @@ int main(int argc, char* argv[]) {
   dovetta::useValidConfigEnvironment();
 
   QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(QStringLiteral("Dovetta"));  // the title of its message boxes
   QGuiApplication::setDesktopFileName(QStringLiteral(DOVETTA_APP_ID));
   QApplication::setWindowIcon(dovetta::applicationIcon(QStringLiteral(DOVETTA_APP_ID)));
   dovetta::TForm1 Form1;
