@@ -155,7 +155,22 @@ row "dovetta-convert --help"         0 "Usage: dovetta-convert [options] [FILE..
 
 row "chart"                0 ""       "" -- "$cli" chart chart.pdf
 head -c 5 "$dir/chart.pdf" | grep -q "%PDF-" || fail "chart.pdf is no PDF"
-row "chart.doc"            1 ""       "^dovetta-cli chart: chart.doc: the chart is written as" -- "$cli" chart chart.doc
+row "chart.doc"            1 ""       "^dovetta-cli: chart.doc: the chart is written as" -- "$cli" chart chart.doc
+row "chart exists"         1 ""       "^dovetta-cli: chart.pdf: exists; --force writes over it$" -- "$cli" chart chart.pdf
+row "chart exists, --force" 0 ""      "" -- "$cli" chart --force chart.pdf
+row "chart to stdout"      0 "%PDF-"  "" -- sh -c "'$cli' chart - | head -c 5"
+# The paper as libpaper finds it: PAPERSIZE, the PAPERCONF file (else
+# /etc/papersize), then LC_PAPER; --paper over all.
+printf '# the paper\nletter\n' > "$dir/papersize"
+: > "$dir/nopaper"
+a4='MediaBox [0 0 595.000000 842.000000]' letter='MediaBox [0 0 612.000000 792.000000]'
+paper() { sh -c "cd '$dir' && env -u LC_ALL $* '$cli' chart - | grep -a -o 'MediaBox [^]]*]'"; }
+row "PAPERSIZE"            0 "$letter" "" -- paper PAPERSIZE=letter PAPERCONF=nopaper
+row "PAPERSIZE over the file" 0 "$a4" "" -- paper PAPERSIZE=A4 PAPERCONF=papersize
+row "PAPERCONF"            0 "$letter" "" -- paper -u PAPERSIZE PAPERCONF=papersize LC_PAPER=de_DE.UTF-8
+row "LC_PAPER"             0 "$letter" "" -- paper -u PAPERSIZE PAPERCONF=nopaper LC_PAPER=en_US.UTF-8
+row "LC_PAPER, A4"         0 "$a4" "" -- paper -u PAPERSIZE PAPERCONF=nopaper LC_PAPER=de_DE.UTF-8
+row "--paper over all"     0 "$a4" "" -- sh -c "PAPERSIZE=letter '$cli' chart --paper a4 - | grep -a -o 'MediaBox [^]]*]'"
 row "chart --paper a5"     2 ""       "--paper is a4 or letter" -- "$cli" chart --paper a5 c.pdf
 [ -e "$dir/c.pdf" ] && fail "a refused chart left a file"
 [ -e "$dir/chart.doc" ] && fail "a chart of an unknown kind left a file"
