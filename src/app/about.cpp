@@ -83,8 +83,12 @@ void TAboutForm::build() {
               link = arial(13, false, true);
   Label1 = label<QLabel>(this, "Label1", QStringLiteral("Dovetta"), {9, 8}, &title);
   Label2 = label<QLabel>(this, "Label2", QString::fromUtf8(about::kNotice), {37, 56}, &small);
-  Label3 = label<LinkLabel>(this, "Label3", QString::fromUtf8(about::kShownMail), {48, 72}, &smallLink);
-  Label4 = label<LinkLabel>(this, "Label4", QString::fromUtf8(about::kWebAddress), {97, 16}, &link);
+  const MakerAddresses& addresses = makerAddresses();
+  Label3 = label<LinkLabel>(this, "Label3", addresses.shownMail, {48, 72}, &smallLink);
+  Label4 = label<LinkLabel>(this, "Label4", addresses.webAddress, {97, 16}, &link);
+  // A build without the maker's addresses shows no empty links.
+  Label3->setVisible(!addresses.shownMail.isEmpty());
+  Label4->setVisible(!addresses.webAddress.isEmpty());
   Label5 = label<QLabel>(this, "Label5", QString(), {19, 88}, &small);
   Label6 = label<QLabel>(this, "Label6", QString::fromUtf8(about::kVersion), {21, 37}, nullptr);
   // The boxes were laid out for Arial and MS Sans Serif; a wider font that

@@ -8,11 +8,16 @@
 
 namespace dovetta {
 
-void HandleException(const std::exception& error, QWidget* parent) {
+void HandleException(const std::exception& error, QWidget* parent, const std::string& detail) {
   const QString text = QString::fromLocal8Bit(error.what());
-  std::fprintf(stderr, "%s\n", error.what());
+  if (detail.empty())
+    std::fprintf(stderr, "%s\n", error.what());
+  else
+    std::fprintf(stderr, "%s (%s)\n", error.what(), detail.c_str());
   std::fflush(stderr);
-  QMessageBox::critical(parent, QApplication::applicationDisplayName(), text);
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+  box.setInformativeText(QString::fromStdString(detail));
+  box.exec();
 }
 
 }  // namespace dovetta

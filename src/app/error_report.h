@@ -5,11 +5,14 @@
 // same line on standard error. The program goes on afterwards.
 
 #include <exception>
+#include <string>
 
 class QWidget;
 
 namespace dovetta {
 
-void HandleException(const std::exception& error, QWidget* parent = nullptr);
+// `detail` (where the fault is: a file and its value) goes below the text
+// in the box, and after it on standard error.
+void HandleException(const std::exception& error, QWidget* parent = nullptr, const std::string& detail = {});
 
 }  // namespace dovetta

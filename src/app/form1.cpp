@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/form1.h"
 
+#include "app/app_icon.h"
+
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -34,6 +36,7 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Dovetta - SPIonic Keyboard Layout"));
+  setWindowIcon(applicationIcon(QStringLiteral("com.marnholt.Dovetta")));
   setFixedSize(kClientArea.width, kClientArea.height);
 
   picture_ = new PictureWidget(keyboard_, this);
@@ -84,6 +87,8 @@ QMenu* TForm1::menu() {
   separator("N1");
   item("Contactauthor1", QStringLiteral("Contact author"), &TForm1::Contactauthor1Click);
   separator("N2");
+  if (makerAddresses().contactMail.isEmpty())  // a build with no address to write to
+    for (const char* name : {"Contactauthor1", "N2"}) PopupMenu1->findChild<QAction*>(QString::fromLatin1(name))->setVisible(false);
   item("AboutDovetta1", QStringLiteral("About Dovetta"), &TForm1::AboutDovetta1Click);
   // The entries have no descriptions: highlighting one empties the bar.
   connect(PopupMenu1, &QMenu::hovered, StatusBar1, &QStatusBar::clearMessage);

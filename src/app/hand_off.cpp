@@ -24,13 +24,23 @@ QUrl mailUrl(const QString& address) {
   return url;
 }
 
-QUrl contactUrl() { return mailUrl(QString::fromUtf8(about::kContactMail)); }
+MakerAddresses& makerAddresses() {
+  static MakerAddresses addresses{QString::fromUtf8(about::kShownMail), QString::fromUtf8(about::kContactMail),
+                                  QString::fromUtf8(about::kWebAddress)};
+  return addresses;
+}
 
-QUrl webUrl() { return QUrl(QStringLiteral("http://") + QString::fromUtf8(about::kWebAddress)); }
+QUrl contactUrl() { return mailUrl(makerAddresses().contactMail); }
 
-void ContactAuthor() { QDesktopServices::openUrl(contactUrl()); }
+QUrl webUrl() { return QUrl(QStringLiteral("http://") + makerAddresses().webAddress); }
 
-void OpenWebSite() { QDesktopServices::openUrl(webUrl()); }
+void ContactAuthor() {
+  if (!makerAddresses().contactMail.isEmpty()) QDesktopServices::openUrl(contactUrl());
+}
+
+void OpenWebSite() {
+  if (!makerAddresses().webAddress.isEmpty()) QDesktopServices::openUrl(webUrl());
+}
 
 void OpenInConverter(const QStringList& paths) {
   const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/dovetta-convert");

@@ -9,12 +9,21 @@
 
 namespace dovetta {
 
+// The maker's addresses, from the build's settings (about_settings.h); an
+// empty one is not set, and nothing is handed off for it. Tests set them.
+struct MakerAddresses {
+  QString shownMail;    // what the About box shows
+  QString contactMail;  // where "Contact author" writes to
+  QString webAddress;   // without "http://"
+};
+MakerAddresses& makerAddresses();
+
 QUrl mailUrl(const QString& address);  // "mailto:" + address + "?Subject=Dovetta"
 QUrl contactUrl();                     // the mail link to the contact address
 QUrl webUrl();      // "http://" + web address
 
-void ContactAuthor();
-void OpenWebSite();
+void ContactAuthor();  // nothing where no contact address is set
+void OpenWebSite();    // nothing where no web address is set
 
 // Starts Dovetta Converter on `paths`: the one beside this program, as
 // installed and as built, else the one on the PATH.

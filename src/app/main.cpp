@@ -4,11 +4,32 @@
 #include <QApplication>
 
 #include "app/about.h"
+#include "app/app_icon.h"
+#include "app/console_help.h"
 #include "app/form1.h"
 #include "app/config_environment.h"
 #include "app/platform_choice.h"
 
+namespace {
+
+const char kHelp[] =
+    "Usage: dovetta [options]\n"
+    "Keyboard chart for the SPIonic polytonic Greek font.\n"
+    "Shows which key of a US keyboard gives which Greek letter, breathing or\n"
+    "accent in SPIonic: a small window that stays open beside the editor. Click\n"
+    "Shift or Caps to latch them; the status bar names the key under the pointer.\n"
+    "The right mouse button opens a menu with the About box. The window opens\n"
+    "where it was last closed. The window system's options of Qt (-platform,\n"
+    "-display ...) are taken too.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     Show this help.\n"
+    "  -v, --version  Show the version.\n";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  if (const auto exit = dovetta::answerOnConsole(argc, argv, kHelp, "dovetta " DOVETTA_VERSION "\n")) return *exit;
   const dovetta::Environment env = dovetta::currentEnvironment();
   // Without a display Qt aborts in its platform plugin; say so plainly instead.
   if (!dovetta::haveDisplay(env)) {
@@ -31,7 +52,9 @@ int main(int argc, char* argv[]) {
   dovetta::useValidConfigEnvironment();
 
   QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(QStringLiteral("Dovetta"));  // the title of its message boxes
   QGuiApplication::setDesktopFileName(QStringLiteral(DOVETTA_APP_ID));
+  QApplication::setWindowIcon(dovetta::applicationIcon(QStringLiteral(DOVETTA_APP_ID)));
   dovetta::TForm1 Form1;
   dovetta::TAboutForm AboutForm(&Form1);  // built hidden, after the main window
   Form1.setAboutForm(&AboutForm);

@@ -16,7 +16,7 @@ namespace {
 
 // An unreadable value is reported and counts as 0, as a missing one does.
 int edge(const StoredValue& stored) {
-  if (stored.error) HandleException(StoreError(*stored.error));
+  if (stored.error) HandleException(StoreError(*stored.error), nullptr, stored.where.value_or(std::string()));
   return stored.value.value_or(0);
 }
 

@@ -217,10 +217,13 @@ std::string text(const char* what, const QString& name) {
 StoredValue readValue(const QSettings& settings, const QString& name) {
   if (!settings.contains(name)) return {};
   int value = 0;
-  switch (integerFrom(settings.value(name), value)) {
+  const QVariant stored = settings.value(name);
+  const QString shown = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(QStringLiteral(", ")) : stored.toString();
+  const std::string where = QStringLiteral("%1: %2=%3").arg(settings.fileName(), name, shown).toStdString();
+  switch (integerFrom(stored, value)) {
     case ReadFault::none: return {value, std::nullopt};
-    case ReadFault::invalidDataType: return {std::nullopt, text("Invalid data type for '%1'", name)};
-    case ReadFault::failedToGetData: return {std::nullopt, text("Failed to get data for '%1'", name)};
+    case ReadFault::invalidDataType: return {std::nullopt, text("Invalid data type for '%1'", name), where};
+    case ReadFault::failedToGetData: return {std::nullopt, text("Failed to get data for '%1'", name), where};
   }
   return {};
 }
@@ -229,7 +232,8 @@ StoredValue readValue(const QSettings& settings, const QString& name) {
 
 StoredPosition readPosition() {
   // What is no file cannot be read: a failed read, as of any unreadable value.
-  if (kInAFile && notAFile(settingsFile())) return {{std::nullopt, text("Invalid data type for '%1'", kLeft)}, {}};
+  if (kInAFile && notAFile(settingsFile()))
+    return {{std::nullopt, text("Invalid data type for '%1'", kLeft), (settingsFile() + QStringLiteral(": not a file")).toStdString()}, {}};
   const auto settings = openSettings();
   return {readValue(*settings, kLeft), readValue(*settings, kTop)};
 }

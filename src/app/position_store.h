@@ -26,6 +26,9 @@ class StoreError : public std::runtime_error {
 struct StoredValue {
   std::optional<int> value;
   std::optional<std::string> error;
+  // With an error: where the value is and what it holds, as
+  // "/home/ann/.config/Marnholt/Dovetta.conf: Left=abc".
+  std::optional<std::string> where = std::nullopt;
 };
 
 struct StoredPosition {

@@ -30,11 +30,12 @@ QStringList commandArguments(int argc, char* argv[]);
 
 // Parses `arguments` (the command's name first). On --help prints the help
 // on standard output and returns 0; on a usage error prints the error and
-// the usage on standard error and returns 2; otherwise returns -1.
+// where the help is on standard error and returns 2; otherwise returns -1.
 int parseOrExit(QCommandLineParser& parser, const QStringList& arguments);
 
-// A usage error found after parsing: the line "dovetta-cli COMMAND: what",
-// then the usage, on standard error. Returns 2, the exit status.
+// A usage error found after parsing: the line "dovetta-cli: what", then
+// "Try 'dovetta-cli COMMAND --help'.", on standard error. Returns 2, the
+// exit status.
 int usageError(const QCommandLineParser& parser, const QStringList& arguments, const QString& what);
 
 // Each takes its own application object: `convert` a QCoreApplication,

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,8 +42,22 @@ using batch::refusal;
 
 QString shown(const QString& path) { return path == u"-" ? QStringLiteral("<stdin>") : path; }
 
+// --quiet and --verbose, for the whole command.
+bool quiet = false, verbose = false;
+
+// A warning, or the count of those not shown: what --quiet keeps besides errors.
+bool isWarning(const QString& text) { return text.contains(u": warning: ") || text.contains(u" more warnings not shown"); }
+
 // A line of a conversion as the console says it: an error names the program.
-void sayLine(const batch::Line& line) { say(line.error ? errorLine(line.text) : line.text); }
+void sayLine(const batch::Line& line) {
+  if (quiet && !line.error && !isWarning(line.text)) return;
+  say(line.error ? errorLine(line.text) : line.text);
+}
+
+// With --verbose, each file as its conversion starts.
+void sayStart(const QString& file) {
+  if (verbose) say(QStringLiteral("%1: converting").arg(file));
+}
 
 // ---- Standard input --------------------------------------------------------
 
@@ -173,6 +188,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
       say(errorLine(shown(QStringLiteral("-")), QStringLiteral("a document on standard input is converted alone")));
       return 1;
     }
+    sayStart(shown(QStringLiteral("-")));
     const FileResult r = convertStandardInputDocument(*standardInput, output.isEmpty() ? QStringLiteral("-") : output, inputs, settings);
     counted(r);
     return exitStatus();
@@ -180,6 +196,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
 
   const std::vector<batch::Output> targets = batch::decideOutputs(documents, {});
   for (std::size_t i = 0; i < documents.size(); ++i) {
+    sayStart(documents[i].path);
     FileReport report(documents[i].path, sayLine);
     if (!targets[i].refusal.isEmpty()) {
       report.error(targets[i].refusal);
@@ -207,6 +224,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
   }
   bool textFailed = false;
   for (const QString& f : texts) {
+    sayStart(shown(f));
     FileReport report(shown(f), sayLine);
     QString outputError;
     const FileResult r = batch::convertOneText(f, out, report, outputError,
@@ -236,36 +254,85 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
 // ---- Folders --------------------------------------------------------------
 
 // A bar on a terminal only: files done of all, and the file at hand; each
-// job's lines are said as it finishes, the bar drawn again below them.
+// job's lines are said as it finishes, the bar drawn again below them. It
+// is as wide as the terminal (or COLUMNS, else 80); where TERM=dumb it is
+// drawn over with blanks, without escape sequences.
 class Progress : public batch::Listener {
  public:
-  explicit Progress(std::size_t total) : total_(total), shown_(::isatty(STDERR_FILENO)) {}
+  explicit Progress(std::size_t total)
+      : total_(total), shown_(::isatty(STDERR_FILENO)), dumb_(qgetenv("TERM") == "dumb"), width_(terminalWidth()) {}
 
-  void started(const QString& input) override { draw(input); }
+  void started(const QString& input) override {
+    if (verbose) {
+      clear();
+      sayStart(input);
+    }
+    draw(input);
+  }
   void finished(const batch::FinishedJob& job) override {
     clear();
     for (const batch::Line& line : job.lines) sayLine(line);
+    // A file skipped with an error line is one whose output is there already.
+    if (job.result == Result::skipped && std::any_of(job.lines.begin(), job.lines.end(), [](const batch::Line& l) { return l.error; }))
+      ++existing_;
     ++done_;
     draw(job.input);
   }
+  std::size_t existingOutputs() const { return existing_; }
 
   void clear() {
-    if (shown_) std::fputs("\r\033[K", stderr);
+    if (!shown_ || drawn_ == 0) return;
+    if (dumb_)
+      std::fprintf(stderr, "\r%*s\r", drawn_, "");
+    else
+      std::fputs("\r\033[K", stderr);
+    drawn_ = 0;
   }
   void draw(const QString& current) {
     if (!shown_) return;
-    constexpr std::size_t kWidth = 30;
-    const std::size_t filled = total_ == 0 ? kWidth : done_ * kWidth / total_;
-    const QByteArray name = io::shownName(current).right(40).toUtf8();
-    std::fprintf(stderr, "\r\033[K[%s%s] %zu/%zu %s", QByteArray(static_cast<qsizetype>(filled), '#').constData(),
-                 QByteArray(static_cast<qsizetype>(kWidth - filled), ' ').constData(), done_, total_, name.constData());
+    clear();
+    const int bar = std::clamp(width_ / 4, 10, 30);
+    const int filled = total_ == 0 ? bar : static_cast<int>(done_ * static_cast<std::size_t>(bar) / total_);
+    const QString counts = QStringLiteral(" %1/%2 ").arg(done_).arg(total_);
+    // The last column stays free: a terminal that wraps there would scroll.
+    const qsizetype room = std::max<qsizetype>(0, width_ - 1 - (bar + 2) - counts.size());
+    QString name = barName(current);
+    if (name.size() > room) name = name.right(room);
+    const QString line = QStringLiteral("[%1%2]").arg(QString(filled, u'#'), QString(bar - filled, u' ')) + counts + name;
+    std::fputs(line.toUtf8().constData(), stderr);
     std::fflush(stderr);
+    drawn_ = static_cast<int>(line.size());
   }
 
  private:
+  static int terminalWidth() {
+    struct winsize size {};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    bool number = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &number);
+    return number && columns > 0 ? columns : 80;
+  }
+  // A name's control characters would move the cursor or end the line:
+  // shown as \xHH, as the bytes that are not UTF-8 are.
+  static QString barName(const QString& path) {
+    QString name;
+    for (const QChar c : io::shownName(path)) {
+      const char16_t u = c.unicode();
+      if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F))
+        name += QStringLiteral("\\x") + QString::number(u, 16).rightJustified(2, u'0').toUpper();
+      else
+        name += c;
+    }
+    return name;
+  }
+
   std::size_t total_;
   std::size_t done_ = 0;
+  std::size_t existing_ = 0;
   bool shown_;
+  bool dumb_;
+  int width_;
+  int drawn_ = 0;
 };
 
 int convertFolders(const QStringList& roots, const QString& outputDir, int jobCount, bool strict, const Settings& settings) {
@@ -277,13 +344,15 @@ int convertFolders(const QStringList& roots, const QString& outputDir, int jobCo
   progress.clear();
 
   const QString notes = notesSummary(counts.notes);
-  say(QStringLiteral("dovetta-cli: %1 converted, %2 skipped, %3 with warnings, %4 failed%5")
+  const std::size_t existing = progress.existingOutputs();
+  say(QStringLiteral("dovetta-cli: %1 converted, %2 skipped%3, %4 with warnings, %5 failed%6")
           .arg(batch::plural(counts.converted, "file", "files"))
           .arg(counts.skipped)
+          .arg(existing == 0 ? QString() : QStringLiteral(" (%1 whose output exists)").arg(existing))
           .arg(counts.withWarnings)
           .arg(counts.failed)
           .arg(notes.isEmpty() ? QString() : QStringLiteral("; ") + notes));
-  return counts.failed > 0 || (strict && counts.withWarnings > 0) ? 1 : 0;
+  return counts.failed > 0 || (strict && (counts.withWarnings > 0 || existing > 0)) ? 1 : 0;
 }
 
 }  // namespace
@@ -306,11 +375,18 @@ int convertCommand(int argc, char* argv[]) {
                                       QStringLiteral("The Unicode font for converted document text (default: %1).").arg(documents::kDefaultFont),
                                       QStringLiteral("NAME"), documents::kDefaultFont);
   const QCommandLineOption strictOption(QStringLiteral("strict"),
-                                        QStringLiteral("Exit with status 1 when there were warnings, or a document held no SPIonic text."));
+                                        QStringLiteral("Exit with status 1 when there were warnings, a document held no SPIonic text, "
+                                                       "or (with -r) an output that exists was skipped."));
   const QCommandLineOption outOption({QStringLiteral("o"), QStringLiteral("output")},
                                      QStringLiteral("Write to OUT instead of standard output or NAME-unicode.docx; - is standard output."),
                                      QStringLiteral("OUT"));
-  const QCommandLineOption forceOption(QStringLiteral("force"), QStringLiteral("Write over outputs that exist."));
+  const QCommandLineOption forceOption(QStringLiteral("force"),
+                                       QStringLiteral("Write over outputs that exist; without it such a file is skipped, and with -r "
+                                                      "counted in the summary as one whose output exists."));
+  const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
+                                       QStringLiteral("Say nothing of each file but its warnings and errors."));
+  const QCommandLineOption verboseOption({QStringLiteral("v"), QStringLiteral("verbose")},
+                                         QStringLiteral("Name each file as its conversion starts."));
   const QCommandLineOption asTypedOption(
       QStringLiteral("as-typed"),
       QStringLiteral("Keep every mark where it was typed: no breathing at a word's end read as an apostrophe, "
@@ -334,13 +410,16 @@ int convertCommand(int argc, char* argv[]) {
                                                      "Perseus write Greek."),
                                       QStringLiteral("SCHEME"), QStringLiteral("spionic"));
   parser.addOptions({fontOption, strictOption, outOption, forceOption, asTypedOption, fromOption, toOption, recursiveOption,
-                     outputDirOption, jobsOption, textOption});
+                     outputDirOption, jobsOption, textOption, quietOption, verboseOption});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Text files or documents; none, or -, for standard input. With -r, folders."),
                                QStringLiteral("[FILE...]"));
   const QStringList arguments = commandArguments(argc, argv);
   if (const int exit = parseOrExit(parser, arguments); exit >= 0) return exit;
   const auto usageError = [&](const QString& what) { return cli::usageError(parser, arguments, what); };
 
+  quiet = parser.isSet(quietOption);
+  verbose = parser.isSet(verboseOption);
+  if (quiet && verbose) return usageError(QStringLiteral("--quiet and --verbose go one without the other"));
   Settings settings{parser.value(fontOption), parser.isSet(forceOption), parser.value(toOption).toLower()};
   settings.asTyped = parser.isSet(asTypedOption);
   const QString from = parser.value(fromOption).toLower();

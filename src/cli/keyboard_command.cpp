@@ -71,7 +71,7 @@ int keyboardCommand(int argc, char* argv[]) {
   options.dpi = 100;
   QByteArray chartPng;
   if (const QString error = chart::drawChart(QStringLiteral("chart.png"), options, chartPng); !error.isEmpty()) {
-    say(QStringLiteral("dovetta-cli keyboard: ") + error);
+    say(errorLine(error));
     return 1;
   }
   const QByteArray package = typing::kmpPackage({QStringLiteral("spionic_keys"), QString::fromStdU16String(keyboard.name),

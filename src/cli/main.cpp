@@ -64,21 +64,33 @@ QString helpText(const QCommandLineParser& parser, const QStringList& arguments)
   return text;
 }
 
-int usageError(const QCommandLineParser& parser, const QStringList& arguments, const QString& what) {
-  say(QStringLiteral("%1: %2").arg(arguments.front(), what));
-  std::fputs(helpText(parser, arguments).toLocal8Bit().constData(), stderr);
+// One line for the error, one for where the help is, as coreutils do.
+int usageError(const QCommandLineParser&, const QStringList& arguments, const QString& what) {
+  say(errorLine(what));
+  say(QStringLiteral("Try '%1 --help'.").arg(arguments.front()));
   return 2;
 }
+
+namespace {
+
+// Qt's "Unknown option 'bogus'." names the option without its dashes; ours
+// as it was typed.
+QString parseError(const QCommandLineParser& parser) {
+  if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty())
+    return QStringLiteral("unknown option '%1%2'").arg(unknown.front().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), unknown.front());
+  QString text = parser.errorText();
+  if (text.endsWith(u'.')) text.chop(1);
+  if (!text.isEmpty()) text[0] = text[0].toLower();
+  return text;
+}
+
+}  // namespace
 
 int parseOrExit(QCommandLineParser& parser, const QStringList& arguments) {
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
   parser.addOption(help);
   const QString helpText = cli::helpText(parser, arguments);
-  if (!parser.parse(arguments)) {
-    say(QStringLiteral("%1: %2").arg(arguments.front(), parser.errorText()));
-    std::fputs(helpText.toLocal8Bit().constData(), stderr);
-    return 2;
-  }
+  if (!parser.parse(arguments)) return usageError(parser, arguments, parseError(parser));
   if (parser.isSet(help)) {
     std::fputs(helpText.toLocal8Bit().constData(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
@@ -108,7 +120,8 @@ void usage(std::FILE* to) {
              "The console companion of Dovetta, the SPIonic keyboard chart.\n\nCommands:\n",
              to);
   for (const Command& c : kCommands) std::fprintf(to, "  %-10s%s\n", c.name, c.summary);
-  std::fputs("\ndovetta-cli COMMAND --help tells more of each.\n"
+  std::fputs("\ndovetta-cli COMMAND --help tells more of each.\n\n"
+             "Options:\n"
              "  -h, --help     Show this help.\n"
              "  -v, --version  Show the version.\n",
              to);
@@ -140,7 +153,7 @@ int main(int argc, char* argv[]) {
   }
   for (const Command& c : kCommands)
     if (!std::strcmp(first, c.name)) return c.run(argc, argv);
-  std::fprintf(stderr, "dovetta-cli: no command \"%s\"\n", first);
-  usage(stderr);
+  dovetta::cli::say(QStringLiteral("dovetta-cli: unknown command '%1'").arg(dovetta::io::nameFromBytes(QByteArray(first))));
+  dovetta::cli::say(QStringLiteral("Try 'dovetta-cli --help'."));
   return 2;
 }

@@ -58,6 +58,7 @@ class ErrorBoxes {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (box && box->isVisible()) {
           shown.append(box->windowTitle() + QStringLiteral(": ") + box->text());
+          details.append(box->informativeText());
           box->accept();
         }
       }
@@ -65,6 +66,7 @@ class ErrorBoxes {
     timer_.start();
   }
   QStringList shown;
+  QStringList details;  // each box's informative text
 
  private:
   QTimer timer_;

@@ -51,9 +51,11 @@ namespace {
 
 using namespace dovetta::test;
 
-const QString kMail = QStringLiteral("mailto:") + QString::fromUtf8(about::kContactMail) +
-                      QStringLiteral("?Subject=Dovetta");
-const QString kWeb = QStringLiteral("http://") + QString::fromUtf8(about::kWebAddress);
+// The maker's addresses as a packager sets them; the build's may be empty.
+const MakerAddresses kAddresses{QStringLiteral("dovetta@example.org"), QStringLiteral("write@example.org"),
+                                QStringLiteral("www.example.org")};
+const QString kMail = QStringLiteral("mailto:") + kAddresses.contactMail + QStringLiteral("?Subject=Dovetta");
+const QString kWeb = QStringLiteral("http://") + kAddresses.webAddress;
 
 // Runs `inside` once the modal showing has started; it must end the showing.
 void whileShown(TAboutForm& about, std::function<void()> inside) {
@@ -69,6 +71,7 @@ void press(QWidget* w, Qt::Key key) { QTest::keyClick(w->focusWidget() ? w->focu
 class MenuAndAbout : public ShownForm {
  protected:
   void SetUp() override {
+    makerAddresses() = kAddresses;
     form.setAboutForm(&about);
     ASSERT_FALSE(about.built());
     ShownForm::SetUp();
@@ -147,6 +150,45 @@ TEST_F(MenuAndAbout, ContactAndWebLinksHandOffTheExactUrls) {
   about.hide();
 }
 
+// A build without the maker's addresses: the About box shows no empty
+// links, the menu offers no "Contact author", and nothing is handed off.
+TEST(MakerAddresses, NoneSetShowsNoContactAndHandsOffNothing) {
+  const MakerAddresses before = makerAddresses();
+  makerAddresses() = {};
+  {
+    TForm1 form;
+    TAboutForm about{&form};
+    form.setAboutForm(&about);
+    about.build();
+    EXPECT_TRUE(about.Label3->isHidden());
+    EXPECT_TRUE(about.Label4->isHidden());
+    EXPECT_FALSE(about.Label2->isHidden()) << "the notice stays";
+    QStringList shown;
+    for (QAction* a : form.popupMenu()->actions())
+      if (a->isVisible()) shown.append(a->objectName());
+    EXPECT_EQ(shown, (QStringList{"Minimize1", "N1", "AboutDovetta1"}));
+    UrlRecorder urls;
+    ContactAuthor();
+    OpenWebSite();
+    EXPECT_TRUE(urls.opened.isEmpty()) << urls.opened.join(' ').toStdString();
+  }
+  makerAddresses() = before;
+}
+
+// The title bar's and the task bar's icon is the desktop's, drawn from the
+// SVG that is installed with the program.
+TEST_F(MenuAndAbout, TheWindowShowsTheProgramsIcon) {
+  ASSERT_FALSE(form.windowIcon().isNull());
+  const QImage icon = form.windowIcon().pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage svg = QIcon(QStringLiteral(":/icons/com.marnholt.Dovetta.svg")).pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(icon.size(), QSize(48, 48));
+  EXPECT_EQ(icon, svg);
+  int opaque = 0;
+  for (int y = 0; y < icon.height(); ++y)
+    for (int x = 0; x < icon.width(); ++x) opaque += qAlpha(icon.pixel(x, y)) > 128;
+  EXPECT_GT(opaque, 48 * 48 / 4) << "a drawn icon, not an empty one";
+}
+
 // A double click gives one click event on the platform: one hand-off.
 TEST_F(MenuAndAbout, ADoubleClickOnALinkHandsOffOnce) {
   UrlRecorder urls;
@@ -211,8 +253,8 @@ TEST_F(MenuAndAbout, TheAboutBoxsElements) {
   const Case cases[] = {
       {about.Label1, {9, 8}, "Dovetta", 24, true, false},
       {about.Label2, {37, 56}, QString::fromUtf8(about::kNotice), 11, false, false},
-      {about.Label3, {48, 72}, QString::fromUtf8(about::kShownMail), 11, false, true},
-      {about.Label4, {97, 16}, QString::fromUtf8(about::kWebAddress), 13, false, true},
+      {about.Label3, {48, 72}, kAddresses.shownMail, 11, false, true},
+      {about.Label4, {97, 16}, kAddresses.webAddress, 13, false, true},
       {about.Label6, {21, 37}, "Version 1.1", 11, false, false},
   };
   for (const Case& c : cases) {

@@ -46,6 +46,17 @@ TEST_F(Placement, FirstRunOpensAtTheOriginAndTheCloseStoresBothValues) {
   EXPECT_TRUE(errors.shown.isEmpty());
 }
 
+// The box names the file and what the value holds, so that it can be
+// mended; the settings that were read are not the question.
+TEST_F(Placement, AnUnreadableValueNamesItsFileAndValue) {
+  writeSettings("[StartUp]\nLeft=abc\nTop=99999999999\n");
+  ErrorBoxes errors;
+  TForm1 form;
+  EXPECT_EQ(errors.shown, (QStringList{box("Invalid data type for 'Left'"), box("Failed to get data for 'Top'")}));
+  EXPECT_EQ(errors.details, (QStringList{settingsFile() + QStringLiteral(": Left=abc"),
+                                         settingsFile() + QStringLiteral(": Top=99999999999")}));
+}
+
 TEST_F(Placement, MissingValuesCountAsZero) {
   writeSettings("[StartUp]\nLeft=40\n");
   EXPECT_EQ(TForm1().pos(), QPoint(40, 0));
@@ -201,6 +212,7 @@ TEST(PositionStore, ValuesOfOtherTypesAreInvalid) {
   }
   const StoredPosition p = readPosition();
   EXPECT_EQ(p.left.error, "Invalid data type for 'Left'");
+  EXPECT_EQ(p.left.where, (settingsFile() + QStringLiteral(": Left=1, 2")).toStdString());
   EXPECT_FALSE(p.left.value);
   EXPECT_EQ(p.top.value, 33);
   EXPECT_FALSE(p.top.error);

@@ -114,19 +114,81 @@ row "a flood of NULs"      0 "10000000 21" "" -- sh -c "head -c 10000000 /dev/ze
 grep -q "^<stdin>: 9999980 more warnings not shown$" "$dir/flood" || fail "the flood's count: $(tail -1 "$dir/flood")"
 
 row "no command"           2 ""       "^Usage: dovetta-cli COMMAND" -- "$cli"
-row "an unknown command"   2 ""       "no command \"frobnicate\"" -- "$cli" frobnicate
-row "an unknown option"    2 ""       "Unknown option 'bogus'" -- "$cli" convert --bogus
+row "an unknown command"   2 ""       "^dovetta-cli: unknown command 'frobnicate'$" -- "$cli" frobnicate
+row "an unknown option"    2 ""       "^dovetta-cli: unknown option '--bogus'$" -- "$cli" convert --bogus
+row "an unknown short one" 2 ""       "^dovetta-cli: unknown option '-Z'$" -- "$cli" chart -Z c.pdf
+row "a missing value"      2 ""       "^dovetta-cli: missing value after '--font'$" -- "$cli" convert --font
 row "-r without folders"   2 ""       "-r needs the folders" -- "$cli" convert -r
 row "--jobs not a number"  2 ""       "--jobs is a number" -- "$cli" convert -r --jobs x folder
-row "the command's usage"  2 ""       "^Usage: dovetta-cli convert \[options\]" -- "$cli" convert -r --jobs x folder
-row "chart's usage"        2 ""       "^Usage: dovetta-cli chart \[options\] OUT" -- "$cli" chart
+# A usage error is one line, and one that says where the help is.
+row "the command's usage"  2 ""       "^Try 'dovetta-cli convert --help'\.$" -- "$cli" convert -r --jobs x folder
+[ "$(wc -l < "$dir/err")" = 2 ] || fail "a usage error says more than two lines: $(cat "$dir/err")"
+row "chart's usage"        2 ""       "^Try 'dovetta-cli chart --help'\.$" -- "$cli" chart
+[ "$(wc -l < "$dir/err")" = 2 ] || fail "chart's usage error says more than two lines: $(cat "$dir/err")"
+row "--quiet or --verbose" 2 ""       "^dovetta-cli: --quiet and --verbose" -- "$cli" convert -q -v john.txt
+
+# --quiet keeps warnings and errors; --verbose names each file first.
+row "--quiet"              0 "λόγος é
+῎ α" "^loose.txt:1:1: warning" -- "$cli" convert -q cp1252.txt loose.txt
+grep -q "read as Windows-1252" "$dir/err" && fail "--quiet said the encoding: $(cat "$dir/err")"
+row "--quiet, an error"    1 ""       "^dovetta-cli: nosuch.txt: No such file" -- "$cli" convert --quiet nosuch.txt
+row "--verbose"            0 "λόγος
+$john" "^john.txt: converting$" -- "$cli" convert -v logos.txt john.txt
+[ "$(head -n 1 "$dir/err")" = "logos.txt: converting" ] || fail "--verbose did not name logos.txt first: $(cat "$dir/err")"
+
+# In a folder, an output that is there already is skipped, and counted so.
+mkdir "$dir/again"
+printf 'lo/goj e)gw/ ou)k oi)=da\n' > "$dir/again/a.txt"
+row "-r, a first time"     0 ""       "^dovetta-cli: 1 file converted, 0 skipped, 0 with warnings, 0 failed$" -- "$cli" convert -r again
+row "-r, outputs exist"    0 ""       "^dovetta-cli: 0 files converted, 1 skipped \(1 whose output exists\), 0 with warnings, 0 failed$" -- "$cli" convert -r again
+grep -q "^dovetta-cli: again/a-unicode.txt: exists; --force writes over it$" "$dir/err" || fail "-r did not name the output there: $(cat "$dir/err")"
+row "-r --strict, exists"  1 ""       "1 whose output exists" -- "$cli" convert -r --strict again
+
+# The bar, on a terminal (script gives one, of no size: COLUMNS says it):
+# where TERM=dumb no escape sequence, no line wider than COLUMNS, and the
+# escape in a file's name shown as \x1B.
+if command -v script >/dev/null 2>&1; then
+  mkdir "$dir/bar"
+  printf 'lo/goj e)gw/ ou)k oi)=da\n' > "$dir/bar/$(printf 'red\033[31m')-a-long-name-to-cut.txt"
+  bar() { (cd "$dir" && script -qec "env TERM=$1 COLUMNS=$2 '$cli' convert -r --force bar" /dev/null) | tr '\r' '\n'; }
+  dumb=$(bar dumb 80)
+  printf '%s' "$dumb" | grep -q "$(printf '\033')" && fail "the bar wrote escapes where TERM=dumb: $(printf '%s' "$dumb" | od -c | head)"
+  printf '%s\n' "$dumb" | grep -qF '] 0/1 bar/red\x1B[31m-a-long-name-to-cut.txt' || fail "the bar did not show the name escaped: $dumb"
+  narrow=$(bar dumb 40)
+  printf '%s\n' "$narrow" | grep -q 'to-cut.txt$' || fail "the bar at COLUMNS=40 lost the end of the name: $narrow"
+  printf '%s\n' "$narrow" | awk '/^\[/ && length($0) > 39 { bad = 1 } END { exit !bad }' && fail "the bar ran past COLUMNS=40: $narrow"
+  bar xterm 60 | grep -q "$(printf '\033\\[K')" || fail "the bar did not clear its line on a terminal"
+else
+  echo "skipped: the bar's rows, as script is not installed"
+fi
+"$cli" convert --help | tr -s '\n ' '  ' | grep -q "an output that exists was skipped" || fail "--help does not say what --strict does of outputs there"
 row "--version"            0 "dovetta-cli 1.1.0.0" "" -- "$cli" --version
+bin=$(dirname "$cli")
+row "dovetta --version, no display"  0 "dovetta 1.1.0.0" "" -- env -u DISPLAY -u WAYLAND_DISPLAY "$bin/dovetta" --version
+row "dovetta --help, no display"     0 "Usage: dovetta [options]" "" -- sh -c "env -u DISPLAY -u WAYLAND_DISPLAY '$bin/dovetta' --help | head -n 1"
+row "dovetta-convert --version"      0 "dovetta-convert 1.1.0.0" "" -- env -u DISPLAY -u WAYLAND_DISPLAY "$bin/dovetta-convert" --version
+row "dovetta-convert --help"         0 "Usage: dovetta-convert [options] [FILE...]" "" -- sh -c "env -u DISPLAY -u WAYLAND_DISPLAY '$bin/dovetta-convert' -h | head -n 1"
 "$cli" --help | grep -q "convert   Convert SPIonic" || fail "--help lists the commands"
 "$cli" convert --help | grep -q -- "--strict" || fail "convert --help"
 
 row "chart"                0 ""       "" -- "$cli" chart chart.pdf
 head -c 5 "$dir/chart.pdf" | grep -q "%PDF-" || fail "chart.pdf is no PDF"
-row "chart.doc"            1 ""       "^dovetta-cli chart: chart.doc: the chart is written as" -- "$cli" chart chart.doc
+row "chart.doc"            1 ""       "^dovetta-cli: chart.doc: the chart is written as" -- "$cli" chart chart.doc
+row "chart exists"         1 ""       "^dovetta-cli: chart.pdf: exists; --force writes over it$" -- "$cli" chart chart.pdf
+row "chart exists, --force" 0 ""      "" -- "$cli" chart --force chart.pdf
+row "chart to stdout"      0 "%PDF-"  "" -- sh -c "'$cli' chart - | head -c 5"
+# The paper as libpaper finds it: PAPERSIZE, the PAPERCONF file (else
+# /etc/papersize), then LC_PAPER; --paper over all.
+printf '# the paper\nletter\n' > "$dir/papersize"
+: > "$dir/nopaper"
+a4='MediaBox [0 0 595.000000 842.000000]' letter='MediaBox [0 0 612.000000 792.000000]'
+paper() { sh -c "cd '$dir' && env -u LC_ALL $* '$cli' chart - | grep -a -o 'MediaBox [^]]*]'"; }
+row "PAPERSIZE"            0 "$letter" "" -- paper PAPERSIZE=letter PAPERCONF=nopaper
+row "PAPERSIZE over the file" 0 "$a4" "" -- paper PAPERSIZE=A4 PAPERCONF=papersize
+row "PAPERCONF"            0 "$letter" "" -- paper -u PAPERSIZE PAPERCONF=papersize LC_PAPER=de_DE.UTF-8
+row "LC_PAPER"             0 "$letter" "" -- paper -u PAPERSIZE PAPERCONF=nopaper LC_PAPER=en_US.UTF-8
+row "LC_PAPER, A4"         0 "$a4" "" -- paper -u PAPERSIZE PAPERCONF=nopaper LC_PAPER=de_DE.UTF-8
+row "--paper over all"     0 "$a4" "" -- sh -c "PAPERSIZE=letter '$cli' chart --paper a4 - | grep -a -o 'MediaBox [^]]*]'"
 row "chart --paper a5"     2 ""       "--paper is a4 or letter" -- "$cli" chart --paper a5 c.pdf
 [ -e "$dir/c.pdf" ] && fail "a refused chart left a file"
 [ -e "$dir/chart.doc" ] && fail "a chart of an unknown kind left a file"

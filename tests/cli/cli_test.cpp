@@ -518,7 +518,7 @@ TEST(Cli, FullDiskEmptiesNothing) {
   } cases[] = {
       {"text -o", {"convert", "--force", "big.txt", "-o", mount.filePath("out.txt")}, mount.filePath("out.txt")},
       {"standard output", {"convert", "big.txt"}, mount.filePath("stdout.txt"), true},
-      {"chart", {"chart", mount.filePath("chart.svg")}, mount.filePath("chart.svg")},
+      {"chart", {"chart", "--force", mount.filePath("chart.svg")}, mount.filePath("chart.svg")},
       {"document", {"convert", "--force", "essay.docx", "-o", mount.filePath("essay.docx")}, mount.filePath("essay.docx")},
   };
   for (const Case& c : cases) {
@@ -601,7 +601,7 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   const Ran second = cli({"convert", "-r", "in"}, dir.path());
   EXPECT_EQ(second.exit, 0) << second.err.toStdString();
   EXPECT_TRUE(second.err.contains("john-unicode.txt: exists; --force writes over it")) << second.err.toStdString();
-  EXPECT_TRUE(second.err.endsWith("dovetta-cli: 0 files converted, 28 skipped, 0 with warnings, 0 failed\n")) << second.err.toStdString();
+  EXPECT_TRUE(second.err.endsWith("dovetta-cli: 0 files converted, 28 skipped (24 whose output exists), 0 with warnings, 0 failed\n")) << second.err.toStdString();
   EXPECT_EQ(tree(in), before);
 }
 
@@ -708,7 +708,7 @@ TEST_P(Collisions, EveryInputGetsAnOutputOfItsOwn) {
   if (c.exit == 0 && c.arguments.contains(QStringLiteral("-r")) && !c.arguments.contains(QStringLiteral("--output-dir")) &&
       !c.arguments.contains(QStringLiteral("--force"))) {
     const Ran again = cli(QStringList{QStringLiteral("convert")} + c.arguments, dir.path());
-    EXPECT_TRUE(again.err.endsWith(QStringLiteral("dovetta-cli: 0 files converted, %1 skipped, 0 with warnings, 0 failed\n").arg(c.outputs.size())))
+    EXPECT_TRUE(again.err.endsWith(QStringLiteral("dovetta-cli: 0 files converted, %1 skipped (%1 whose output exists), 0 with warnings, 0 failed\n").arg(c.outputs.size())))
         << again.err.toStdString();
   }
 }
