@@ -8,6 +8,7 @@
 // spends too long on (or runs out of memory on) has the group killed; the
 // rest go on in a fresh instance.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <cstddef>
@@ -86,7 +87,7 @@ class LibreOfficeBatch {
   OfficeLimits limits_;
   QString folder_;
   bool freshProfile_ = false;
-  int slot_ = -1;
+  std::atomic<int> slot_{-1};  // its place among the instances a signal handler stops
 
   mutable std::mutex lock_;
   std::condition_variable changed_;
