@@ -788,8 +788,11 @@ TEST(Cli, AFolderOfOlderFormatsStartsLibreOfficeOnce) {
     const QString saved = QStringLiteral(DOVETTA_FIXTURES "/saved/breaks.doc");
     for (const char* name : {"in/a.doc", "in/b.doc", "in/sub/c.doc", "in/sub/d.doc", "in/sub/e.doc"}) ASSERT_TRUE(QFile::copy(saved, dir.filePath(QString::fromLatin1(name))));
     writeDocx(dir.filePath(QStringLiteral("in/f.docx")), "lo/goj");
+    QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
+    QProcessEnvironment environment = withBinFirst(dir.filePath(QStringLiteral("bin")));
+    environment.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
     QProcess p;
-    p.setProcessEnvironment(withBinFirst(dir.filePath(QStringLiteral("bin"))));
+    p.setProcessEnvironment(environment);
     p.setWorkingDirectory(dir.path());
     p.start(QStringLiteral(DOVETTA_CLI), {QStringLiteral("convert"), QStringLiteral("-r"), QStringLiteral("--jobs"), QString::fromLatin1(jobs), QStringLiteral("in")});
     ASSERT_TRUE(p.waitForFinished(120000));
@@ -797,6 +800,8 @@ TEST(Cli, AFolderOfOlderFormatsStartsLibreOfficeOnce) {
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(err.endsWith(QStringLiteral("dovetta-cli: 6 files converted, 0 skipped, 0 with warnings, 0 failed\n"))) << err.toStdString();
     EXPECT_EQ(read(dir.filePath(QStringLiteral("starts"))), "start\n");
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "LibreOffice's folder, profile and all, is gone";
     for (const char* name : {"in/a-unicode.docx", "in/b-unicode.docx", "in/sub/c-unicode.docx", "in/sub/d-unicode.docx", "in/sub/e-unicode.docx"})
       EXPECT_TRUE(wordsOf(dir.filePath(QString::fromLatin1(name))).contains(QStringLiteral("πάλιν"))) << name;
   }
