@@ -173,6 +173,7 @@ void LibreOfficeBatch::add(const QString& path) {
 
 QString LibreOfficeBatch::addBytes(const QByteArray& bytes, const QString& extension) {
   const std::lock_guard<std::mutex> hold(lock_);
+  // A key no file's path can be: paths hold no control characters here.
   const QString key = QStringLiteral("\x01held %1").arg(entries_.size());
   byPath_.insert(key, entries_.size());
   entries_.push_back(entry(key, bytes, extension));
