@@ -4,7 +4,12 @@
 #  1. convert on a generated 100 MB SPIonic text file against
 #     iconv -f cp1252 -t utf-8 on the same file (best of 3 each, output
 #     to /dev/null), and the ratio of their speeds;
-#  2. convert -r on 2,000 small documents with --jobs 8 against --jobs 1.
+#  2. convert -r on 2,000 small documents with --jobs 8 against --jobs 1;
+#  3. where LibreOffice is installed, convert -r on 20 .doc files with
+#     --jobs 1 against one plain LibreOffice run (soffice --convert-to docx
+#     on them all, one fresh profile) and then convert -r on the .docx it
+#     made, and the peak resident memory of all LibreOffice's processes
+#     together with --jobs 8.
 #   bench/cli_bench.sh [DOVETTA_CLI]     (default: build/dovetta-cli)
 # Needs iconv (libc-bin) and zip (Debian package zip) to make the documents.
 set -eu
@@ -73,3 +78,56 @@ echo "documents: 2000 small .docx, convert -r --output-dir"
 echo "  --jobs 1   $(calc "$t1 / 1") s"
 echo "  --jobs 8   $(calc "$t8 / 1") s"
 echo "  speed-up:  $(calc "$t1 / $t8")"
+
+# ---- Older formats through LibreOffice ------------------------------------------
+command -v soffice >/dev/null || { echo "older formats: skipped, LibreOffice (soffice) is not installed"; exit 0; }
+
+# The peak resident memory, in MiB, of all the processes below PID together,
+# sampled every 50 ms until PID ends.
+peak_below() {
+  root=$1 peak=0
+  while ps -o stat= -p "$root" | grep -qv Z; do  # until it has ended, though not yet waited for
+    kb=$(ps -eo pid=,ppid=,rss= | awk -v root="$root" '
+      { parent[$1] = $2; rss[$1] = $3 }
+      END { s = 0; for (p in parent) { q = p; while (q in parent && q != root && q > 1) q = parent[q]; if (q == root && p != root) s += rss[p] }; print s }')
+    [ "$kb" -gt "$peak" ] && peak=$kb
+    sleep 0.05
+  done
+  echo $((peak / 1024))
+}
+
+# 20 .doc files: 20 paragraphs of the verse in SPIonic, written as flat
+# OpenDocument and saved once by LibreOffice as Word 97.
+mkdir -p "$work/older"
+{
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
+  printf ' xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
+  printf ' xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.3"'
+  printf ' office:mimetype="application/vnd.oasis.opendocument.text">'
+  printf '<office:font-face-decls><style:font-face style:name="SPIonic" svg:font-family="SPIonic"/></office:font-face-decls>'
+  printf '<office:automatic-styles><style:style style:name="P1" style:family="paragraph"><style:text-properties style:font-name="SPIonic"/></style:style></office:automatic-styles>'
+  printf '<office:body><office:text>'
+  for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do printf '<text:p text:style-name="P1">%s</text:p>' "$line"; done
+  printf '</office:text></office:body></office:document>\n'
+} > "$work/one.fodt"
+soffice "-env:UserInstallation=file://$work/setup-profile" --headless --convert-to doc --outdir "$work" "$work/one.fodt" >/dev/null 2>&1
+[ -s "$work/one.doc" ] || { echo "older formats: LibreOffice did not save a .doc" >&2; exit 1; }
+i=0
+while [ $i -lt 20 ]; do cp "$work/one.doc" "$work/older/doc$i.doc"; i=$((i + 1)); done
+plain_run() {
+  rm -rf "$work/plain-profile" "$work/plain" "$work/plain-out"
+  soffice "-env:UserInstallation=file://$work/plain-profile" --headless --convert-to docx --outdir "$work/plain" "$work"/older/*.doc &&
+    "$cli" convert -r --jobs 1 --output-dir "$work/plain-out" "$work/plain"
+}
+older_run() { rm -rf "$work/older-out"; "$cli" convert -r --jobs "$1" --output-dir "$work/older-out" "$work/older"; }
+t_plain=$(best_of_3 plain_run)
+t_older=$(best_of_3 older_run 1)
+rm -rf "$work/older-out"
+"$cli" convert -r --jobs 8 --output-dir "$work/older-out" "$work/older" >/dev/null 2>&1 &
+mib=$(peak_below $!)
+wait $! || true
+echo "older formats: 20 .doc, convert -r --output-dir"
+echo "  --jobs 1                                 $(calc "$t_older / 1") s"
+echo "  soffice --convert-to docx, then -r       $(calc "$t_plain / 1") s"
+echo "  ratio:                                   $(calc "$t_older / $t_plain")"
+echo "  LibreOffice's peak memory, --jobs 8:     $mib MiB"

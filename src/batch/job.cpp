@@ -129,7 +129,8 @@ FileResult convertOneDocument(const QString& in, DocumentKind kind, const QStrin
 
   documents::DocumentOutcome o;
   if (kind == DocumentKind::olderFormat) {
-    o = documents::convertOlderDocument(in, settings.font, settings.to, 120, settings.options());
+    o = settings.office ? settings.office->convert(in, settings.font, settings.options())
+                        : documents::convertOlderDocument(in, settings.font, settings.to, 120, settings.options());
   } else {
     QByteArray bytes;
     if (const QString error = io::readFile(in, bytes); !error.isEmpty()) return failed(error);

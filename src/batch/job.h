@@ -16,6 +16,7 @@
 #include "batch/batch.h"
 #include "convert/spionic.h"
 #include "documents/documents.h"
+#include "documents/libreoffice.h"
 #include "io/output_file.h"
 
 namespace dovetta::batch {
@@ -32,6 +33,9 @@ struct Settings {
   bool asTyped = false;       // every mark where it fell: no typing habit read as punctuation
   convert::Scheme from = convert::Scheme::spionic;  // what text is written in
   bool toSpionic = false;     // text the other way: Unicode Greek into SPIonic's keys
+  // The run's one LibreOffice, which older formats go through; none, and
+  // each starts its own.
+  documents::LibreOfficeBatch* office = nullptr;
 
   convert::Options options() const { return {.asTyped = asTyped, .from = from, .toSpionic = toSpionic}; }
 };

@@ -3,17 +3,35 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "io/output_file.h"
 
 namespace dovetta::batch {
 
-Counts run(const Walk& walk, const QString& outputDir, const Settings& settings, int jobs, Listener& listener) {
-  const std::vector<Output> outputs = decideOutputs(walk.inputs, outputDir, settings.keepExisting);
+Counts run(const Walk& walk, const QString& outputDir, const Settings& given, int jobs, Listener& listener) {
+  const std::vector<Output> outputs = decideOutputs(walk.inputs, outputDir, given.keepExisting);
   Inputs inputs;
   for (const Input& i : walk.inputs)
     if (const auto id = io::regularFileId(i.path)) inputs.ids.push_back(*id);
+
+  // One LibreOffice for all the older formats, told of them in the order
+  // the workers take them, so that it reads them in one go; not of those
+  // whose output may not be written.
+  Settings settings = given;
+  std::optional<documents::LibreOfficeBatch> office;
+  for (std::size_t i = 0; i < walk.inputs.size(); ++i) {
+    if (walk.inputs[i].kind != DocumentKind::olderFormat || !outputs[i].refusal.isEmpty() || refusal(outputs[i].path, inputs, settings))
+      continue;
+    if (!office) {
+      const auto found = documents::libreOffice();
+      if (!found) break;
+      office.emplace(*found, documents::olderFormatTarget(settings.to));
+      settings.office = &*office;
+    }
+    office->add(walk.inputs[i].path);
+  }
 
   std::mutex lock;  // over the counts, the next file and the listener
   std::size_t next = 0;

@@ -195,6 +195,16 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
   }
 
   const std::vector<batch::Output> targets = batch::decideOutputs(documents, {});
+  // The older formats among them go through one LibreOffice, in one go.
+  Settings withOffice = settings;
+  std::optional<documents::LibreOfficeBatch> office;
+  if (const auto found = documents::libreOffice())
+    for (std::size_t i = 0; i < documents.size(); ++i)
+      if (documents[i].kind == DocumentKind::olderFormat && targets[i].refusal.isEmpty() &&
+          !refusal(output.isEmpty() ? targets[i].path : output, inputs, settings)) {
+        if (!office) withOffice.office = &office.emplace(*found, documents::olderFormatTarget(settings.to));
+        office->add(documents[i].path);
+      }
   for (std::size_t i = 0; i < documents.size(); ++i) {
     sayStart(documents[i].path);
     FileReport report(documents[i].path, sayLine);
@@ -203,7 +213,8 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
       counted({Result::failed});
       continue;
     }
-    counted(batch::convertOneDocument(documents[i].path, documents[i].kind, output.isEmpty() ? targets[i].path : output, inputs, settings, report));
+    counted(batch::convertOneDocument(documents[i].path, documents[i].kind, output.isEmpty() ? targets[i].path : output, inputs, withOffice,
+                                      report));
   }
   if (texts.isEmpty()) return exitStatus();
 

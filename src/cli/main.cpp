@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include "cli/commands.h"
+#include "documents/libreoffice.h"
 #include "io/file_name.h"
 #include "io/output_file.h"
 
@@ -129,8 +130,10 @@ void usage(std::FILE* to) {
 
 }  // namespace
 
-// An interrupted conversion leaves no temporary file behind.
+// An interrupted conversion leaves no temporary file behind, and no
+// LibreOffice running.
 void dieCleanly(int signal) {
+  dovetta::documents::stopLibreOffice();
   dovetta::io::removeUnfinishedOutputs();
   std::signal(signal, SIG_DFL);
   std::raise(signal);

@@ -9,13 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QUrl>
 
 #include "documents/archive.h"
 #include "documents/conversion.h"
+#include "documents/libreoffice.h"
 #include "documents/odf.h"
 #include "documents/wordprocessingml.h"
 #include "io/file_name.h"
@@ -163,55 +161,10 @@ DocumentOutcome convertOlderDocumentBytes(const QByteArray& bytes, const QString
                                    "or install LibreOffice (apt-get install libreoffice-writer-nogui) to convert it here");
     return outcome;
   }
-  // A folder and a profile of its own, so that a LibreOffice the user has
-  // open is neither used nor disturbed, and two conversions never meet.
-  QTemporaryDir dir;
-  if (!dir.isValid()) {
-    outcome.error = QStringLiteral("cannot make a temporary folder for LibreOffice: %1").arg(dir.errorString());
-    return outcome;
-  }
-  const QString outDir = dir.filePath(QStringLiteral("out"));
-  QDir().mkpath(outDir);
-  // Under a plain name of its own, with its format's own extension:
-  // LibreOffice reads some names as options, and the input's own may not
-  // even be UTF-8.
-  const std::string_view own = format->extensions.substr(0, format->extensions.find(' '));
-  const QString source = dir.filePath(QStringLiteral("in.") + QLatin1String(own.data(), static_cast<qsizetype>(own.size())));
-  QFile copy(source);
-  if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
-    outcome.error = QStringLiteral("cannot make a copy of it for LibreOffice");
-    return outcome;
-  }
-  // Percent-encoded whole: LibreOffice waits for ever on a profile URL with
-  // a blank in it, as a temporary folder's name may have ("Dovetta Converter").
-  QStringList arguments{QStringLiteral("-env:UserInstallation=") +
-                            QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(QUrl::FullyEncoded),
-                        QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck")};
-  if (!format->libreOfficeFilter.empty())
-    arguments << QStringLiteral("--infilter=") +
-                     QLatin1String(format->libreOfficeFilter.data(), static_cast<qsizetype>(format->libreOfficeFilter.size()));
-  arguments << QStringLiteral("--convert-to") << target << QStringLiteral("--outdir") << outDir << source;
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(*office, arguments);
-  if (!process.waitForStarted(10000)) {
-    outcome.error = QStringLiteral("LibreOffice (%1) does not start").arg(*office);
-    return outcome;
-  }
-  if (!process.waitForFinished(seconds * 1000)) {
-    process.kill();
-    process.waitForFinished(5000);
-    outcome.error = QStringLiteral("LibreOffice did not finish within %1 s; save it as .docx in your word processor, then convert that").arg(seconds);
-    return outcome;
-  }
-  QFile made(QDir(outDir).filePath(QStringLiteral("in.") + target));
-  if (!made.open(QIODevice::ReadOnly)) {
-    outcome.error = QStringLiteral("an older format LibreOffice could not read; save it as .docx in your word processor, then convert that");
-    return outcome;
-  }
-  outcome = convertDocumentBytes(made.readAll(), font, {}, options);
-  if (outcome.error.isEmpty()) outcome.note = QStringLiteral("read through LibreOffice and written as .%1").arg(target);
-  return outcome;
+  // One LibreOffice of its own for the one file: a private profile and
+  // folder, its own process group and a memory limit.
+  LibreOfficeBatch batch(*office, target, {.seconds = seconds});
+  return batch.convert(batch.addBytes(bytes, extension), font, options);
 }
 
 }  // namespace dovetta::documents

@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTemporaryDir>
 #include <quazip/quazip.h>
@@ -756,6 +757,97 @@ INSTANTIATE_TEST_SUITE_P(
                   {"in/x.doc", "in/x.docx"}, 1, "dovetta-cli: in/x-unicode.docx: exists; --force writes over it",
                   {{"in/x.doc-unicode.docx", "πάλιν"}}}),
     [](const testing::TestParamInfo<Collision>& info) { return std::string(info.param.name); });
+
+// ---- One LibreOffice for a run -------------------------------------------------
+
+// Runs dovetta-cli as cli() does, with `bin` first on the PATH.
+QProcessEnvironment withBinFirst(const QString& bin) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  environment.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+  environment.insert(QStringLiteral("PATH"), bin + u':' + environment.value(QStringLiteral("PATH")));
+  return environment;
+}
+
+void writeScript(const QString& path, const QString& body) {
+  put(path, "#!/bin/sh\n" + body.toUtf8());
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A wrapper on the PATH logs each start and runs the real LibreOffice: a
+// folder of several Word 97 files, with any number of jobs, starts it once.
+TEST(Cli, AFolderOfOlderFormatsStartsLibreOfficeOnce) {
+  const QString real = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+  if (real.isEmpty()) GTEST_SKIP() << "the older formats need LibreOffice";
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("bin")));
+    writeScript(dir.filePath(QStringLiteral("bin/soffice")), QStringLiteral("echo start >> '%1/starts'\nexec '%2' \"$@\"\n").arg(dir.path(), real));
+    QDir().mkpath(dir.filePath(QStringLiteral("in/sub")));
+    const QString saved = QStringLiteral(DOVETTA_FIXTURES "/saved/breaks.doc");
+    for (const char* name : {"in/a.doc", "in/b.doc", "in/sub/c.doc", "in/sub/d.doc", "in/sub/e.doc"}) ASSERT_TRUE(QFile::copy(saved, dir.filePath(QString::fromLatin1(name))));
+    writeDocx(dir.filePath(QStringLiteral("in/f.docx")), "lo/goj");
+    QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
+    QProcessEnvironment environment = withBinFirst(dir.filePath(QStringLiteral("bin")));
+    environment.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
+    QProcess p;
+    p.setProcessEnvironment(environment);
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(DOVETTA_CLI), {QStringLiteral("convert"), QStringLiteral("-r"), QStringLiteral("--jobs"), QString::fromLatin1(jobs), QStringLiteral("in")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.endsWith(QStringLiteral("dovetta-cli: 6 files converted, 0 skipped, 0 with warnings, 0 failed\n"))) << err.toStdString();
+    EXPECT_EQ(read(dir.filePath(QStringLiteral("starts"))), "start\n");
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "LibreOffice's folder, profile and all, is gone";
+    for (const char* name : {"in/a-unicode.docx", "in/b-unicode.docx", "in/sub/c-unicode.docx", "in/sub/d-unicode.docx", "in/sub/e-unicode.docx"})
+      EXPECT_TRUE(wordsOf(dir.filePath(QString::fromLatin1(name))).contains(QStringLiteral("πάλιν"))) << name;
+  }
+}
+
+// Stopped by a signal while LibreOffice hangs with a child of its own, the
+// command kills them both and leaves no folder of LibreOffice's.
+TEST(Cli, ASignalStopsLibreOfficeAndRemovesItsFolder) {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  QDir().mkpath(d + QStringLiteral("/bin"));
+  writeScript(d + QStringLiteral("/bin/soffice"), QStringLiteral(R"(for a; do
+  case $a in -env:UserInstallation=file://*) echo "${a#-env:UserInstallation=file://}" > '%1/profile' ;; esac
+done
+sleep 1000 &
+echo $! > '%1/grandchild'
+echo $$ > '%1/child'
+exec sleep 1000
+)").arg(d));
+  QDir().mkpath(d + QStringLiteral("/in"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(DOVETTA_FIXTURES "/saved/breaks.doc"), d + QStringLiteral("/in/a.doc")));
+  QProcess p;
+  p.setProcessEnvironment(withBinFirst(d + QStringLiteral("/bin")));
+  p.setWorkingDirectory(d);
+  p.start(QStringLiteral(DOVETTA_CLI), {QStringLiteral("convert"), QStringLiteral("-r"), QStringLiteral("in")});
+  ASSERT_TRUE(p.waitForStarted());
+  for (int i = 0; i < 200 && !QFile::exists(d + QStringLiteral("/child")); ++i) QThread::msleep(25);
+  QThread::msleep(100);
+  const QString profile = QString::fromUtf8(read(d + QStringLiteral("/profile")).trimmed());
+  ASSERT_FALSE(profile.isEmpty());
+  const QString folder = QFileInfo(profile).path();
+  EXPECT_TRUE(QFileInfo::exists(folder));
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "it dies of the signal";
+  QThread::msleep(200);
+  for (const char* name : {"/child", "/grandchild"}) {
+    const QByteArray pid = read(d + QString::fromLatin1(name)).trimmed();
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    QByteArray line;
+    if (!pid.isEmpty() && stat.open(QIODevice::ReadOnly)) line = stat.readAll();
+    const bool running = !line.isEmpty() && line.mid(line.lastIndexOf(')') + 2, 1) != "Z";  // a zombie is dead
+    EXPECT_FALSE(running) << name << " " << pid.toStdString() << " runs on";
+  }
+  EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+}
 
 // ---- Names that are not UTF-8 -----------------------------------------------
 
