@@ -2,23 +2,52 @@
 #include "render/glyph_outlines.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QRawFont>
 
 namespace dovetta {
 
-QFont standInFont(int pixels) {
-  QFont f(QStringLiteral("DejaVu Sans"));
+namespace {
+
+// Where DejaVu Sans is missing, Qt's own fallback may be the first font
+// fontconfig sorts, a monospaced one as like as not, and even the
+// desktop's sans-serif alias can name one: no spacing rule would fit the
+// legend in that. So the next family is the desktop's sans-serif where it
+// is proportional, else a proportional family that writes Greek, a sans
+// before any other.
+QString proportionalSansSerif() {
+  QFont probe(QStringLiteral("sans-serif"));
+  probe.setStyleHint(QFont::SansSerif);
+  const QString desktop = QFontInfo(probe).family();
+  if (!QFontDatabase::isFixedPitch(desktop)) return desktop;
+  QString anyGreek;
+  for (const QString& family : QFontDatabase::families(QFontDatabase::Greek)) {
+    if (QFontDatabase::isFixedPitch(family) || QFontDatabase::isPrivateFamily(family)) continue;
+    if (family.contains(QStringLiteral("Sans"), Qt::CaseInsensitive)) return family;
+    if (anyGreek.isEmpty()) anyGreek = family;
+  }
+  return anyGreek.isEmpty() ? desktop : anyGreek;
+}
+
+QFont familyOrLike(const QString& family, QFont::StyleHint hint, int pixels) {
+  QFont f(family);
+  f.setStyleHint(hint);
+  if (!QFontDatabase::hasFamily(family)) {
+    static const QString fallback = proportionalSansSerif();
+    f.setFamilies({family, fallback});
+  }
   f.setPixelSize(pixels);
   return f;
 }
 
-QFont markFont() {
-  QFont f(QStringLiteral("DejaVu Serif"));
-  f.setPixelSize(kMarkPixels);
-  return f;
-}
+}  // namespace
+
+QFont standInFont(int pixels) { return familyOrLike(QStringLiteral("DejaVu Sans"), QFont::SansSerif, pixels); }
+
+QFont markFont() { return familyOrLike(QStringLiteral("DejaVu Serif"), QFont::Serif, kMarkPixels); }
 
 namespace {
 

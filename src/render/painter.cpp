@@ -47,6 +47,15 @@ QRect capInterior(std::size_t label) {
   return cap == kNoIndex ? QRect() : toQRect(kElementTable[cap].bounds).adjusted(1, 1, -1, -1);
 }
 
+// Where a label's ink stays: a pixel inside its box left and right, and a
+// pixel clear of its cap's ring all round.
+QRect inkRoomOf(std::size_t label) {
+  QRect room = toQRect(kElementTable[label].bounds).adjusted(1, 0, -1, 0);
+  const QRect interior = capInterior(label);
+  if (!interior.isEmpty()) room &= interior.adjusted(1, 1, -1, -1);
+  return room;
+}
+
 // A glyph label that can show a mark: every SPIonic label but the letters.
 bool mayShowMark(const ElementRow& row) {
   return row.kind == Kind::label && row.fontName == table::kSPIonic && !row.caption.empty() &&
@@ -313,15 +322,28 @@ void PicturePainter::drawText(QPainter& painter, Laid& laid, const QColor& colou
 }
 
 // The text measured and shaped: centred by advance width, with the top of
-// the line (ascent, internal leading included) at the top of the box.
+// the line (ascent, internal leading included) at the top of the box; or,
+// where its ink must stay whole in a room, fitted there by its ink.
 void PicturePainter::prepare(Laid& laid) {
   if (laid.topLeft) return;
-  // The font that stands in for MS Sans Serif runs wider, and would cut
-  // both ends off the longer legend line; there the letters close up a
-  // little, as far as 94 %, until the caption fits.
-  if (laid.fit) laid.font = fittedFont(laid.font, laid.text, laid.room.width(), {.tightestSpacing = 94});
-  const int advance = QFontMetrics(laid.font).horizontalAdvance(laid.text);
-  laid.topLeft = QPoint(laid.room.left() + (laid.room.width() - advance) / 2, laid.room.top());
+  if (!laid.inkRoom.isEmpty()) {
+    // The font that stands in for MS Sans Serif runs wider, and would cut
+    // both ends off the longer legend line; there the letters close up a
+    // little, as far as 94 %, then the size steps down until the caption
+    // fits. A stand-in letter only steps down.
+    const int natural = laid.font.pixelSize();
+    laid.font = fittedInk(laid.font, laid.text, laid.inkRoom.size(),
+                          {.smallestPixels = std::max(6, natural * 2 / 3), .tightestSpacing = laid.fit ? 94 : 100});
+    const QRect ink = textInk(laid.font, laid.text).bounds;
+    const QRect& in = laid.inkRoom;
+    int y = laid.room.top();
+    if (y + ink.top() < in.top()) y = in.top() - ink.top();
+    if (y + ink.bottom() > in.bottom()) y = in.bottom() - ink.bottom();
+    laid.topLeft = QPoint(in.left() + (in.width() - ink.width()) / 2 - ink.left(), y);
+  } else {
+    const int advance = QFontMetrics(laid.font).horizontalAdvance(laid.text);
+    laid.topLeft = QPoint(laid.room.left() + (laid.room.width() - advance) / 2, laid.room.top());
+  }
   laid.shaped = QStaticText(laid.text);
   laid.shaped.setTextFormat(Qt::PlainText);
   laid.shaped.setPerformanceHint(QStaticText::AggressiveCaching);
@@ -361,6 +383,9 @@ PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Element& 
                            : std::nullopt;
   Laid laid = standIn ? layOutStandIn(e, *standIn) : layOut(e, fontFor(*e.row), QString::fromLatin1(e.caption));
   laid.fit = !standIn && e.row->fontName == table::kMSSansSerif && sansSerifStandsIn_;
+  // A font that stands in has other metrics than the box was cut for: its
+  // ink is kept a pixel inside the box, and off the cap's ring.
+  if (laid.fit || (standIn && !laid.outlined())) laid.inkRoom = inkRoomOf(index);
   laid.caption = e.caption;
   return *laid_.insert(key, std::move(laid));
 }
@@ -394,12 +419,28 @@ PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const Stand
   // font of its own.
   laid.font = standInFont(-e.row->fontHeight);
   laid.thickening = 1;
-  laid.makeOutline = [box, font = laid.font, text = standIn.text] {
+  laid.makeOutline = [box, room, font = laid.font, text = standIn.text, grow = laid.thickening / 2] {
     constexpr qreal kHeavier = 1.3;
     const GlyphOutline outline = glyphOutlineOf(text, font);
     QPainterPath path = QTransform::fromScale(kHeavier, kHeavier).map(outline.path);
     const qreal advance = outline.advance * kHeavier;
     path.translate(std::round(box.left() + (box.width() - advance) / 2), box.top() + outline.ascent);
+    // The ink, stroke and antialiased edge included, a pixel clear of the
+    // ring: a sign too long for the cap (the dash) is made smaller about
+    // its middle, one that hangs low (sampi) moves up.
+    const QRectF clear = QRectF(room).adjusted(1 + grow + 0.5, 1 + grow + 0.5, -1 - grow - 0.5, -1 - grow - 0.5);
+    const QRectF ink = path.boundingRect();
+    const qreal s = std::min({1.0, clear.width() / ink.width(), clear.height() / ink.height()});
+    if (s < 1) {
+      const QPointF middle = ink.center();
+      path = QTransform::fromTranslate(middle.x(), middle.y()).scale(s, s).translate(-middle.x(), -middle.y()).map(path);
+    }
+    const QRectF fitted = path.boundingRect();
+    const qreal dx = fitted.left() < clear.left() ? clear.left() - fitted.left()
+                     : fitted.right() > clear.right() ? clear.right() - fitted.right() : 0;
+    const qreal dy = fitted.top() < clear.top() ? clear.top() - fitted.top()
+                     : fitted.bottom() > clear.bottom() ? clear.bottom() - fitted.bottom() : 0;
+    path.translate(dx, dy);
     return path;
   };
   return laid;

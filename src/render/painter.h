@@ -84,6 +84,9 @@ class PicturePainter {
     // A text, and once measured and shaped, the top-left of its line.
     QString text;
     bool fit = false;  // the letters close up until the text fits its box
+    // Where a text's ink must stay whole, if anywhere: the font steps down
+    // until it does, and the line is centred there by its ink.
+    QRect inkRoom;
     std::optional<QPoint> topLeft;
     QStaticText shaped;
     // A stand-in drawn as an outline instead, filled and stroked by `thickening`.

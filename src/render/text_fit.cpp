@@ -2,9 +2,12 @@
 #include "render/text_fit.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 namespace dovetta {
 
@@ -43,6 +46,101 @@ QFont fittedFont(const QFont& font, const QString& text, int width, FitLimits li
   int spacing = 100;
   while (spacing > tightest && advance(pixels, spacing) > width) --spacing;
   return in(pixels, spacing);
+}
+
+namespace {
+
+// The line drawn with the top-left of its line at `pad`, `pad`, at this
+// many pixels to a pixel.
+QImage drawnLine(const QFont& font, const QString& text, int pad, int ratio) {
+  const QFontMetrics metrics(font);
+  QImage image((metrics.horizontalAdvance(text) + 2 * pad) * ratio, (metrics.height() + 2 * pad) * ratio,
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.scale(ratio, ratio);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(QPoint(pad, pad + metrics.ascent()), text);
+  return image;
+}
+
+// The pixels with any ink, in the line's pixels.
+QRect inkBounds(const QImage& image, int pad, int ratio) {
+  int left = image.width(), top = image.height(), right = -1, bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(line[x]) == 0) continue;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return {};
+  return QRect(QPoint(left / ratio - pad, top / ratio - pad), QPoint(right / ratio - pad, bottom / ratio - pad));
+}
+
+}  // namespace
+
+TextInk textInk(const QFont& font, const QString& text) {
+  // Room around the line for ink beyond the advance and the line's height.
+  const int pad = QFontMetrics(font).height();
+  const QImage image = drawnLine(font, text, pad, 1);
+  const int width = image.width(), height = image.height();
+  TextInk result;
+  // Hinted at twice the resolution, a glyph can reach a pixel further.
+  result.bounds = inkBounds(image, pad, 1) | inkBounds(drawnLine(font, text, pad, 2), pad, 2);
+  // The pieces by a flood fill, eight neighbours to a pixel.
+  std::vector<unsigned char> ink(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < width; ++x) ink[static_cast<std::size_t>(y * width + x)] = qAlpha(line[x]) >= 128;
+  }
+  std::vector<int> stack;
+  for (int start = 0; start < width * height; ++start) {
+    if (ink[static_cast<std::size_t>(start)] != 1) continue;
+    ++result.pieces;
+    stack.push_back(start);
+    ink[static_cast<std::size_t>(start)] = 2;
+    while (!stack.empty()) {
+      const int at = stack.back();
+      stack.pop_back();
+      const int x = at % width, y = at / width;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+          unsigned char& next = ink[static_cast<std::size_t>(ny * width + nx)];
+          if (next != 1) continue;
+          next = 2;
+          stack.push_back(ny * width + nx);
+        }
+    }
+  }
+  return result;
+}
+
+QFont fittedInk(const QFont& font, const QString& text, QSize room, FitLimits limits) {
+  const int natural = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+  const int smallest = limits.smallestPixels > 0 ? std::clamp(limits.smallestPixels, 1, natural) : natural;
+  const int tightest = std::clamp(limits.tightestSpacing, 1, 100);
+  auto in = [&](int pixels, int spacing) {
+    QFont f = font;
+    if (pixels != natural) f.setPixelSize(pixels);
+    if (spacing != 100) f.setLetterSpacing(QFont::PercentageSpacing, spacing);
+    return f;
+  };
+  for (int pixels = natural; pixels >= smallest; --pixels) {
+    const TextInk own = textInk(in(pixels, 100), text);
+    if (own.bounds.height() > room.height()) continue;
+    if (own.bounds.width() <= room.width()) return in(pixels, 100);
+    for (int spacing = 99; spacing >= tightest; --spacing) {
+      const TextInk closer = textInk(in(pixels, spacing), text);
+      // Letters that touch read as another letter: "rr" as "m".
+      if (closer.pieces < own.pieces) break;
+      if (closer.bounds.width() <= room.width()) return in(pixels, spacing);
+    }
+  }
+  return in(smallest, 100);
 }
 
 }  // namespace dovetta
