@@ -269,9 +269,7 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
     if (!e.visible || !bounds.intersects(drawn_[i])) continue;
     if (e.kind() == Kind::cap) {
       if (!clipTo(painter, region, box)) continue;
-      // A 1-pixel black ring on the outermost pixels around the fill.
-      painter.fillRect(box, Qt::black);
-      painter.fillRect(box.adjusted(1, 1, -1, -1), colourOf(e.colour, palette));
+      drawCap(painter, box, colourOf(e.colour, palette));
     } else {
       if (!e.row->transparent && clipTo(painter, region, box))
         painter.fillRect(box, colourOf(e.colour, palette));
@@ -282,6 +280,32 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
     }
   }
   painter.setClipping(false);
+}
+
+// A black ring on the outermost pixels around the fill: a pixel of the
+// table wide, and at a fractional scale the whole device pixels under it,
+// so that every ring is as wide as the others (at 150 % a pixel of the
+// screen each, where rounding each edge alone gave one or two). Whatever
+// is drawn inside the ring in the table's pixels starts at or past the
+// ring's inner edge, since a pixel of the table is at least one of the
+// screen.
+void PicturePainter::drawCap(QPainter& painter, const QRect& box, const QColor& fill) {
+  const QTransform& toDevice = painter.deviceTransform();
+  const qreal ratio = toDevice.m11();
+  if (toDevice.type() > QTransform::TxScale || toDevice.m22() != ratio || ratio == std::floor(ratio)) {
+    painter.fillRect(box, Qt::black);
+    painter.fillRect(box.adjusted(1, 1, -1, -1), fill);
+    return;
+  }
+  // Each edge rounded to the nearest device pixel, half up, as the raster
+  // engine rounds a rectangle's fill and clip.
+  const QRectF on = toDevice.mapRect(QRectF(box));
+  auto edge = [](qreal at) { return std::floor(at + 0.5); };
+  const QRectF whole(QPointF(edge(on.left()), edge(on.top())), QPointF(edge(on.right()), edge(on.bottom())));
+  const qreal ring = std::max<qreal>(1, std::floor(ratio));
+  const QTransform fromDevice = toDevice.inverted();
+  painter.fillRect(fromDevice.mapRect(whole), Qt::black);
+  painter.fillRect(fromDevice.mapRect(whole.adjusted(ring, ring, -ring, -ring)), fill);
 }
 
 // A raster painter on a widget or pixmap, not scaled nor turned.

@@ -111,6 +111,7 @@ class PicturePainter {
   static Laid layOutStandIn(const Element& e, const StandIn& standIn);
   static bool clipTo(QPainter& painter, const QRegion& region, const QRect& box);
   static bool onScreen(QPainter& painter);
+  static void drawCap(QPainter& painter, const QRect& box, const QColor& fill);
   static void drawLabel(QPainter& painter, Laid& laid, const QColor& colour);
   static void drawText(QPainter& painter, Laid& laid, const QColor& colour);
   static void prepare(Laid& laid);
