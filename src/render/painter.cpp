@@ -106,13 +106,12 @@ QPainterPath breathingPath(const StandIn& standIn, QSizeF room) {
 // kMarkThickening so that a thin line such as the macron keeps three
 // pixels of ink at 100 %; its ink centred in `room`, or kept to its bottom,
 // or stretched across its top.
-QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
-  const qreal grow = kMarkThickening / 2;
-  const QRectF inside = room.adjusted(kMarkMargin + grow, kMarkMargin + grow, -kMarkMargin - grow,
-                                      -kMarkMargin - grow);
+// A mark's shape, in the size it takes in a room of this height, not yet
+// placed; its curves as the font has them.
+QPainterPath markShape(const StandIn& standIn, QSizeF inside) {
   QPainterPath path;
   if (!standIn.breathing.empty()) {
-    path = breathingPath(standIn, inside.size());
+    path = breathingPath(standIn, inside);
   } else if (standIn.marks == font::kIotaSubscript) {
     // The iota subscript drawn as the small iota it is, tall enough that it
     // is never taken for the dot below.
@@ -125,6 +124,14 @@ QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
   } else {
     path = outlineOf(standIn.text);
   }
+  return path;
+}
+
+QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
+  const qreal grow = kMarkThickening / 2;
+  const QRectF inside = room.adjusted(kMarkMargin + grow, kMarkMargin + grow, -kMarkMargin - grow,
+                                      -kMarkMargin - grow);
+  QPainterPath path = markShape(standIn, inside.size());
   // The overline keeps clear of the cap's ring, so that it reads as a line
   // over the letter and not as a thick border.
   const QRectF line = inside.adjusted(2, 2, -2, 0);
@@ -165,14 +172,24 @@ void fillMark(QPainter& painter, const QPainterPath& outline, const QColor& colo
   painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-// The same mark as one filled outline, for a glyph drawn on its own.
-QPainterPath markPath(const StandIn& standIn, const QRectF& room) {
-  const QPainterPath outline = markOutline(standIn, room);
-  QPainterPathStroker thicken;
-  thicken.setWidth(kMarkThickening);
-  thicken.setJoinStyle(Qt::RoundJoin);
-  thicken.setCapStyle(Qt::RoundCap);
-  return outline.united(thicken.createStroke(outline));
+// The dieresis for paper: two round dots half their width apart, and an
+// accent that goes with it above them, as tall as a dot is wide. The
+// font's dots are a third of its dieresis' width, which leaves them specks
+// in a key's half.
+QPainterPath printedDieresis(const StandIn& standIn) {
+  constexpr qreal d = 40;
+  QPainterPath path;
+  path.addEllipse(QRectF(0, 0, d, d));
+  path.addEllipse(QRectF(1.5 * d, 0, d, d));
+  const std::string_view accent = standIn.marks & font::kAcute   ? font::spacingForm(font::kAcute)
+                                  : standIn.marks & font::kGrave ? font::spacingForm(font::kGrave)
+                                                                 : std::string_view();
+  if (accent.empty()) return path;
+  QPainterPath over = glyphIn(accent, QSizeF(2.5 * d, d));
+  over.translate((2.5 * d - over.boundingRect().width()) / 2, 0);
+  path.translate(0, 1.3 * d);
+  path.addPath(over);
+  return path;
 }
 
 }  // namespace
@@ -489,8 +506,12 @@ QPainterPath PicturePainter::glyphOutline(char code, const QRectF& box) const {
   const bool mark = standIn ? standIn->mark : fontCode && fontCode->kind == font::Kind::mark;
   const Place place = standIn ? standIn->place : fontCode ? fontCode->place : Place::middle;
   QPainterPath path;
-  if (standIn && standIn->mark) {
-    path = markPath(*standIn, QRectF(1, 1, 16, 16));
+  if (standIn && standIn->mark && (standIn->marks & font::kDieresis)) {
+    path = printedDieresis(*standIn);
+  } else if (standIn && standIn->mark) {
+    // Its curves kept, for a page of any resolution: no widening, which
+    // would flatten them, since on paper no stroke is thinner than a pixel.
+    path = markShape(*standIn, QSizeF(140, 140));
   } else {
     QFont font = standIn ? standInFont(100) : spionicLarge_;
     font.setPixelSize(100);
@@ -516,6 +537,14 @@ QPainterPath PicturePainter::glyphOutline(char code, const QRectF& box) const {
   }
   const QRectF ink = path.boundingRect();
   if (ink.isEmpty()) return {};
+  // A line (the macron, the overline) takes the box's length and
+  // thickness, its ends rounded as the window's thickened stroke has them.
+  if (standIn && (standIn->marks & (font::kMacron | font::kOverline))) {
+    QPainterPath bar;
+    const qreal r = std::min(box.width(), box.height()) / 2;
+    bar.addRoundedRect(box, r, r);
+    return bar;
+  }
   const qreal s = std::min(box.width() / ink.width(), box.height() / ink.height());
   path = QTransform::fromScale(s, s).map(path);
   const QRectF fitted = path.boundingRect();
