@@ -32,22 +32,32 @@ QString proportionalSansSerif() {
   return anyGreek.isEmpty() ? desktop : anyGreek;
 }
 
-QFont familyOrLike(const QString& family, QFont::StyleHint hint, int pixels) {
-  QFont f(family);
+// The families to ask for, looked up once: asking the font database is
+// slower than laying out a caption.
+QStringList familiesFor(const QString& family) {
+  if (QFontDatabase::hasFamily(family)) return {family};
+  return {family, proportionalSansSerif()};
+}
+
+QFont familyOrLike(const QStringList& families, QFont::StyleHint hint, int pixels) {
+  QFont f(families.front());
   f.setStyleHint(hint);
-  if (!QFontDatabase::hasFamily(family)) {
-    static const QString fallback = proportionalSansSerif();
-    f.setFamilies({family, fallback});
-  }
+  if (families.size() > 1) f.setFamilies(families);
   f.setPixelSize(pixels);
   return f;
 }
 
 }  // namespace
 
-QFont standInFont(int pixels) { return familyOrLike(QStringLiteral("DejaVu Sans"), QFont::SansSerif, pixels); }
+QFont standInFont(int pixels) {
+  static const QStringList families = familiesFor(QStringLiteral("DejaVu Sans"));
+  return familyOrLike(families, QFont::SansSerif, pixels);
+}
 
-QFont markFont() { return familyOrLike(QStringLiteral("DejaVu Serif"), QFont::Serif, kMarkPixels); }
+QFont markFont() {
+  static const QStringList families = familiesFor(QStringLiteral("DejaVu Serif"));
+  return familyOrLike(families, QFont::Serif, kMarkPixels);
+}
 
 namespace {
 

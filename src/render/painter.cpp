@@ -373,9 +373,9 @@ void PicturePainter::prepare(Laid& laid) {
     // little, as far as 94 %, then the size steps down until the caption
     // fits. A stand-in letter only steps down.
     const int natural = laid.font.pixelSize();
+    QRect ink;
     laid.font = fittedInk(laid.font, laid.text, laid.inkRoom.size(),
-                          {.smallestPixels = std::max(6, natural * 2 / 3), .tightestSpacing = laid.fit ? 94 : 100});
-    const QRect ink = textInk(laid.font, laid.text).bounds;
+                          {.smallestPixels = std::max(6, natural * 2 / 3), .tightestSpacing = laid.fit ? 94 : 100}, &ink);
     const QRect& in = laid.inkRoom;
     int y = laid.room.top();
     if (y + ink.top() < in.top()) y = in.top() - ink.top();

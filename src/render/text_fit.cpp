@@ -79,16 +79,21 @@ QRect inkBounds(const QImage& image, int pad, int ratio) {
   return QRect(QPoint(left / ratio - pad, top / ratio - pad), QPoint(right / ratio - pad, bottom / ratio - pad));
 }
 
-}  // namespace
+// The ink's bounds at twice the resolution, where hinted glyphs can reach a
+// pixel further, in the line's pixels.
+QRect inkAtTwice(const QFont& font, const QString& text) {
+  const int pad = QFontMetrics(font).height();
+  return inkBounds(drawnLine(font, text, pad, 2), pad, 2);
+}
 
-TextInk textInk(const QFont& font, const QString& text) {
+TextInk inkAtOnce(const QFont& font, const QString& text, bool countPieces) {
   // Room around the line for ink beyond the advance and the line's height.
   const int pad = QFontMetrics(font).height();
   const QImage image = drawnLine(font, text, pad, 1);
   const int width = image.width(), height = image.height();
   TextInk result;
-  // Hinted at twice the resolution, a glyph can reach a pixel further.
-  result.bounds = inkBounds(image, pad, 1) | inkBounds(drawnLine(font, text, pad, 2), pad, 2);
+  result.bounds = inkBounds(image, pad, 1);
+  if (!countPieces) return result;
   // The pieces by a flood fill, eight neighbours to a pixel.
   std::vector<unsigned char> ink(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
@@ -119,7 +124,15 @@ TextInk textInk(const QFont& font, const QString& text) {
   return result;
 }
 
-QFont fittedInk(const QFont& font, const QString& text, QSize room, FitLimits limits) {
+}  // namespace
+
+TextInk textInk(const QFont& font, const QString& text, bool countPieces) {
+  TextInk ink = inkAtOnce(font, text, countPieces);
+  ink.bounds |= inkAtTwice(font, text);
+  return ink;
+}
+
+QFont fittedInk(const QFont& font, const QString& text, QSize room, FitLimits limits, QRect* ink) {
   const int natural = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
   const int smallest = limits.smallestPixels > 0 ? std::clamp(limits.smallestPixels, 1, natural) : natural;
   const int tightest = std::clamp(limits.tightestSpacing, 1, 100);
@@ -129,18 +142,31 @@ QFont fittedInk(const QFont& font, const QString& text, QSize room, FitLimits li
     if (spacing != 100) f.setLetterSpacing(QFont::PercentageSpacing, spacing);
     return f;
   };
+  auto found = [&](int pixels, int spacing, const QRect& bounds) {
+    if (ink) *ink = bounds;
+    return in(pixels, spacing);
+  };
+  // Measured at one pixel a pixel first, and where that fits, at two.
+  auto fits = [&](const QFont& f, QRect& bounds) {
+    if (bounds.width() > room.width() || bounds.height() > room.height()) return false;
+    bounds |= inkAtTwice(f, text);
+    return bounds.width() <= room.width() && bounds.height() <= room.height();
+  };
+  TextInk own;
   for (int pixels = natural; pixels >= smallest; --pixels) {
-    const TextInk own = textInk(in(pixels, 100), text);
+    // The pieces are counted only where the letters are to close up.
+    own = inkAtOnce(in(pixels, 100), text, tightest < 100);
     if (own.bounds.height() > room.height()) continue;
-    if (own.bounds.width() <= room.width()) return in(pixels, 100);
+    if (QRect b = own.bounds; fits(in(pixels, 100), b)) return found(pixels, 100, b);
     for (int spacing = 99; spacing >= tightest; --spacing) {
-      const TextInk closer = textInk(in(pixels, spacing), text);
+      TextInk closer = inkAtOnce(in(pixels, spacing), text, true);
       // Letters that touch read as another letter: "rr" as "m".
       if (closer.pieces < own.pieces) break;
-      if (closer.bounds.width() <= room.width()) return in(pixels, spacing);
+      if (fits(in(pixels, spacing), closer.bounds)) return found(pixels, spacing, closer.bounds);
     }
   }
-  return in(smallest, 100);
+  // The last measured: the smallest size, spaced as its own.
+  return found(smallest, 100, own.bounds | inkAtTwice(in(smallest, 100), text));
 }
 
 }  // namespace dovetta
