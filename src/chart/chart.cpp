@@ -34,9 +34,11 @@ constexpr double kTitle = 22;
 constexpr double kCapGap = 2.5;       // between two caps
 constexpr double kRowPitch = 46;      // caps 43.5 points high, 15 mm
 constexpr double kRing = 0.8;
-constexpr double kTag = 7.5;          // the height of the corner that holds "n" or "w"
-constexpr double kMarkInk = 9.6;      // a mark's ink on a cap, 3.4 mm
-constexpr double kTableMarkInk = 13;  // and in the table, 4.6 mm
+constexpr double kTag = 7.5;          // the corner that holds "n" or "w"
+constexpr double kTagWidth = 8;
+constexpr double kTagGap = 2.8;       // between a tag and its glyph, 1 mm
+constexpr double kMarkInk = 14;       // a mark's larger side, on a cap and in the table, 4.9 mm
+constexpr double kSmallestPart = 7.4; // no piece of a mark smaller, 2.6 mm
 constexpr double kKeyLine = 12.5;     // a line of the key to the page
 constexpr double kFooter = 12;
 
@@ -90,12 +92,11 @@ Half halfFor(char code, const QRectF& area, bool upper) {
     h.glyph = inside;
     return h;
   }
-  // The tag in the cap's outer corner, the glyph between it and the middle.
-  const double tagWidth = 12;
-  h.tag = upper ? QRectF(area.right() - tagWidth - 1, area.top() + 0.8, tagWidth, kTag)
-                : QRectF(area.right() - tagWidth - 1, area.bottom() - 0.8 - kTag, tagWidth, kTag);
-  h.glyph = upper ? QRectF(inside.left(), h.tag.bottom() + 0.7, inside.width(), inside.bottom() - h.tag.bottom() - 0.7)
-                  : QRectF(inside.left(), inside.top(), inside.width(), h.tag.top() - 0.7 - inside.top());
+  // The tag in the cap's outer corner, the glyph beside it with a gap
+  // between them, so that the mark keeps the half's whole height.
+  h.tag = upper ? QRectF(area.right() - kTagWidth - 1, area.top() + 0.8, kTagWidth, kTag)
+                : QRectF(area.right() - kTagWidth - 1, area.bottom() - 0.8 - kTag, kTagWidth, kTag);
+  h.glyph = QRectF(inside.left(), inside.top(), h.tag.left() - kTagGap - inside.left(), inside.height());
   return h;
 }
 
@@ -146,6 +147,9 @@ std::vector<MarkRow> markRows() {
     if (row == rows.end()) row = rows.insert(rows.end(), MarkRow{f.name, f.marks, {}, {}, {}, {}});
     (f.width == font::Width::narrow ? row->narrow : f.width == font::Width::wide ? row->wide : row->both) += f.code;
     if (f.width == font::Width::none && row->remark.isEmpty()) row->remark = remarkFor(f.code, f.name);
+    // The two bars look alike but for where they stand, which the row says.
+    if (f.marks & font::kMacron) row->remark = QStringLiteral("(short bar at mid height)");
+    if (f.marks & font::kOverline) row->remark = QStringLiteral("(long bar on top)");
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const MarkRow& a, const MarkRow& b) { return readingOrder(a.marks) < readingOrder(b.marks); });
@@ -162,15 +166,18 @@ QFont sans(int pixels, bool bold = false) {
   return f;
 }
 
-// The page's colours: the window's yellow and red, or for black-and-white
-// printers white, a light grey and a grey far enough from it to tell at a
-// glance, with the tags saying which is which.
+// The page's colours: the window's yellow, its silver and a lighter red,
+// so that a colour page printed in grey keeps its black marks at more
+// than 4.5 : 1 against every cap (the window's pure red goes to a grey
+// near 90 of 255, under 3 : 1) and the yellow caps far lighter than the
+// red ones. For black-and-white printers white, a light grey and a darker
+// grey, steps of more than 60 apart, with the tags saying which is which.
 struct Palette {
   QColor plain, narrow, wide;
 };
 Palette paletteFor(bool mono) {
-  if (mono) return {QColor(0xF0, 0xF0, 0xF0), QColor(0xFF, 0xFF, 0xFF), QColor(0xA0, 0xA0, 0xA0)};
-  return {QColor(0xC0, 0xC0, 0xC0), QColor(0xFF, 0xFF, 0x00), QColor(0xFF, 0x00, 0x00)};
+  if (mono) return {QColor(0xC0, 0xC0, 0xC0), QColor(0xFF, 0xFF, 0xFF), QColor(0x80, 0x80, 0x80)};
+  return {QColor(0xC0, 0xC0, 0xC0), QColor(0xFF, 0xFF, 0x00), QColor(0xFF, 0x60, 0x60)};
 }
 QColor fillOf(const Palette& palette, font::Width width) {
   return width == font::Width::narrow ? palette.narrow : width == font::Width::wide ? palette.wide : palette.plain;
@@ -217,13 +224,43 @@ class Writer {
   bool asText_ = false;
 };
 
+// The larger side of the smallest separate piece of a mark's ink (a dot of
+// the dieresis, the accent beside a breathing), as a share of the larger
+// side of the whole mark.
+double smallestPartShare(const QPainterPath& path) {
+  const QRectF whole = path.boundingRect();
+  const double size = std::max(whole.width(), whole.height());
+  if (size <= 0) return 1;
+  std::vector<QRectF> pieces;
+  for (const QPolygonF& contour : path.toSubpathPolygons()) pieces.push_back(contour.boundingRect());
+  double smallest = 1;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    // A counter or an inner contour lies within another piece.
+    bool inner = false;
+    for (std::size_t j = 0; j < pieces.size() && !inner; ++j) inner = j != i && pieces[j].contains(pieces[i]);
+    if (!inner) smallest = std::min(smallest, std::max(pieces[i].width(), pieces[i].height()) / size);
+  }
+  return smallest;
+}
+
 // Every mark as large as the others, whatever its shape, so that a dot
-// below or a dieresis reads from across the desk as well as an accent
-// does; but a line stays a line, as thick as a bold stroke.
-QRectF markBox(const font::FontCode& mark, const QRectF& room, double ink) {
-  const bool line = mark.marks & (font::kMacron | font::kOverline);
-  const double height = std::min(line ? ink * 0.4 : ink, room.height());
-  return {room.left(), room.center().y() - height / 2, room.width(), height};
+// below or a breathing reads from across the desk as well as a dieresis
+// does: its larger side kMarkInk, or more where a piece of it would be
+// smaller than kSmallestPart. A line stays a line, as thick as a bold
+// stroke: the overline high and across the room, the macron at mid height
+// and shorter, as the window draws them.
+QRectF markBox(const PicturePainter& glyphs, const font::FontCode& mark, const QRectF& room) {
+  // On whole points, so that every reader draws its edges alike.
+  const double thick = 4;
+  if (mark.marks & font::kOverline) return {room.left(), std::round(room.top() + 1), room.width(), thick};
+  if (mark.marks & font::kMacron)
+    return {room.center().x() - room.width() * 0.3, std::round(room.center().y() - thick / 2), room.width() * 0.6, thick};
+  const double share = smallestPartShare(glyphs.glyphOutline(mark.code, QRectF(0, 0, 100, 100)));
+  const double side = std::max(kMarkInk, kSmallestPart / share);
+  const double width = std::min(side, room.width()), height = std::min(side, room.height());
+  if (mark.place == Place::low)
+    return {room.center().x() - width / 2, room.bottom() - height, width, height};
+  return {room.center().x() - width / 2, room.center().y() - height / 2, width, height};
 }
 
 // A cap as printed: its two halves in the colours of their marks, the
@@ -251,13 +288,13 @@ void paintCap(QPainter& painter, Writer& writer, const PicturePainter& glyphs, c
     if (f->kind == font::Kind::carrier) {
       writer.text(half->glyph, Qt::AlignCenter, QStringLiteral("HB"), sans(11, true));
     } else if (f->kind == font::Kind::mark) {
-      glyphs.drawGlyph(painter, half->code, markBox(*f, half->glyph, kMarkInk), Qt::black);
+      glyphs.drawGlyph(painter, half->code, markBox(glyphs, *f, half->glyph), Qt::black);
     } else {
       glyphs.drawGlyph(painter, half->code, half->glyph, Qt::black);
     }
     if (mono && f->width != font::Width::none && !half->tag.isEmpty())
       writer.text(half->tag, Qt::AlignHCenter | Qt::AlignBaseline, f->width == font::Width::narrow ? QStringLiteral("n") : QStringLiteral("w"),
-                  sans(12, true));
+                  sans(8));
   }
 }
 
@@ -385,7 +422,7 @@ void paintPage(QPainter& painter, const Options& options) {
     if (i % 2 == 0) painter.fillRect(r, QColor(0xF2, 0xF2, 0xF2));
     const std::string& keys = !row.narrow.empty() ? row.narrow : !row.wide.empty() ? row.wide : row.both;
     const font::FontCode* mark = codeOf(keys.front());
-    glyphs.drawGlyph(painter, keys.front(), markBox(*mark, QRectF(r.left() + 6, r.top() + 3, 34, r.height() - 6), kTableMarkInk),
+    glyphs.drawGlyph(painter, keys.front(), markBox(glyphs, *mark, QRectF(r.left() + 4, r.top() + 2, 38, r.height() - 4)),
                      Qt::black);
     QString name = QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size()));
     if (!row.remark.isEmpty()) name += u' ' + row.remark;

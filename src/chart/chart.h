@@ -4,8 +4,9 @@
 // unshifted glyph in the lower half and its shifted one in the upper half,
 // the legend and a short key to the page, a table of the marks by mark
 // with their narrow and wide keys, and the program's version. Written as
-// PDF (text kept as text, fonts embedded), SVG (text as outlines, no font
-// needed) or PNG (drawn at its resolution, sRGB).
+// PDF (the words kept as text in embedded fonts, the glyphs as outlines),
+// SVG (everything as outlines, no font needed) or PNG (drawn at its
+// resolution, sRGB).
 
 #include <vector>
 

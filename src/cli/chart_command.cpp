@@ -20,8 +20,10 @@ int chartCommand(int argc, char* argv[]) {
   QGuiApplication app(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Writes the chart on one page: the four layers, the legend and every mark key.\n"
-      "OUT.pdf and OUT.svg are vector, with the fonts embedded; OUT.png is an image."));
+      "Writes the chart on one page: each key with what it types alone (lower half)\n"
+      "and with Shift (upper half), the legend and a table of every mark key.\n"
+      "OUT.pdf is vector, its words text in embedded fonts and the keys' glyphs\n"
+      "outlines; OUT.svg is vector, all outlines and no font; OUT.png is an image."));
   const QCommandLineOption paperOption(
       QStringLiteral("paper"),
       QStringLiteral("a4 or letter (default: PAPERSIZE, /etc/papersize, LC_PAPER, as libpaper reads them; else the locale)."),

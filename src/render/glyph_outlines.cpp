@@ -2,22 +2,61 @@
 #include "render/glyph_outlines.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QRawFont>
 
 namespace dovetta {
 
-QFont standInFont(int pixels) {
-  QFont f(QStringLiteral("DejaVu Sans"));
+namespace {
+
+// Where DejaVu Sans is missing, Qt's own fallback may be the first font
+// fontconfig sorts, a monospaced one as like as not, and even the
+// desktop's sans-serif alias can name one: no spacing rule would fit the
+// legend in that. So the next family is the desktop's sans-serif where it
+// is proportional, else a proportional family that writes Greek, a sans
+// before any other.
+QString proportionalSansSerif() {
+  QFont probe(QStringLiteral("sans-serif"));
+  probe.setStyleHint(QFont::SansSerif);
+  const QString desktop = QFontInfo(probe).family();
+  if (!QFontDatabase::isFixedPitch(desktop)) return desktop;
+  QString anyGreek;
+  for (const QString& family : QFontDatabase::families(QFontDatabase::Greek)) {
+    if (QFontDatabase::isFixedPitch(family) || QFontDatabase::isPrivateFamily(family)) continue;
+    if (family.contains(QStringLiteral("Sans"), Qt::CaseInsensitive)) return family;
+    if (anyGreek.isEmpty()) anyGreek = family;
+  }
+  return anyGreek.isEmpty() ? desktop : anyGreek;
+}
+
+// The families to ask for, looked up once: asking the font database is
+// slower than laying out a caption.
+QStringList familiesFor(const QString& family) {
+  if (QFontDatabase::hasFamily(family)) return {family};
+  return {family, proportionalSansSerif()};
+}
+
+QFont familyOrLike(const QStringList& families, QFont::StyleHint hint, int pixels) {
+  QFont f(families.front());
+  f.setStyleHint(hint);
+  if (families.size() > 1) f.setFamilies(families);
   f.setPixelSize(pixels);
   return f;
 }
 
+}  // namespace
+
+QFont standInFont(int pixels) {
+  static const QStringList families = familiesFor(QStringLiteral("DejaVu Sans"));
+  return familyOrLike(families, QFont::SansSerif, pixels);
+}
+
 QFont markFont() {
-  QFont f(QStringLiteral("DejaVu Serif"));
-  f.setPixelSize(kMarkPixels);
-  return f;
+  static const QStringList families = familiesFor(QStringLiteral("DejaVu Serif"));
+  return familyOrLike(families, QFont::Serif, kMarkPixels);
 }
 
 namespace {

@@ -47,6 +47,15 @@ QRect capInterior(std::size_t label) {
   return cap == kNoIndex ? QRect() : toQRect(kElementTable[cap].bounds).adjusted(1, 1, -1, -1);
 }
 
+// Where a label's ink stays: a pixel inside its box left and right, and a
+// pixel clear of its cap's ring all round.
+QRect inkRoomOf(std::size_t label) {
+  QRect room = toQRect(kElementTable[label].bounds).adjusted(1, 0, -1, 0);
+  const QRect interior = capInterior(label);
+  if (!interior.isEmpty()) room &= interior.adjusted(1, 1, -1, -1);
+  return room;
+}
+
 // A glyph label that can show a mark: every SPIonic label but the letters.
 bool mayShowMark(const ElementRow& row) {
   return row.kind == Kind::label && row.fontName == table::kSPIonic && !row.caption.empty() &&
@@ -97,13 +106,12 @@ QPainterPath breathingPath(const StandIn& standIn, QSizeF room) {
 // kMarkThickening so that a thin line such as the macron keeps three
 // pixels of ink at 100 %; its ink centred in `room`, or kept to its bottom,
 // or stretched across its top.
-QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
-  const qreal grow = kMarkThickening / 2;
-  const QRectF inside = room.adjusted(kMarkMargin + grow, kMarkMargin + grow, -kMarkMargin - grow,
-                                      -kMarkMargin - grow);
+// A mark's shape, in the size it takes in a room of this height, not yet
+// placed; its curves as the font has them.
+QPainterPath markShape(const StandIn& standIn, QSizeF inside) {
   QPainterPath path;
   if (!standIn.breathing.empty()) {
-    path = breathingPath(standIn, inside.size());
+    path = breathingPath(standIn, inside);
   } else if (standIn.marks == font::kIotaSubscript) {
     // The iota subscript drawn as the small iota it is, tall enough that it
     // is never taken for the dot below.
@@ -116,6 +124,14 @@ QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
   } else {
     path = outlineOf(standIn.text);
   }
+  return path;
+}
+
+QPainterPath markOutline(const StandIn& standIn, const QRectF& room) {
+  const qreal grow = kMarkThickening / 2;
+  const QRectF inside = room.adjusted(kMarkMargin + grow, kMarkMargin + grow, -kMarkMargin - grow,
+                                      -kMarkMargin - grow);
+  QPainterPath path = markShape(standIn, inside.size());
   // The overline keeps clear of the cap's ring, so that it reads as a line
   // over the letter and not as a thick border.
   const QRectF line = inside.adjusted(2, 2, -2, 0);
@@ -156,14 +172,24 @@ void fillMark(QPainter& painter, const QPainterPath& outline, const QColor& colo
   painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-// The same mark as one filled outline, for a glyph drawn on its own.
-QPainterPath markPath(const StandIn& standIn, const QRectF& room) {
-  const QPainterPath outline = markOutline(standIn, room);
-  QPainterPathStroker thicken;
-  thicken.setWidth(kMarkThickening);
-  thicken.setJoinStyle(Qt::RoundJoin);
-  thicken.setCapStyle(Qt::RoundCap);
-  return outline.united(thicken.createStroke(outline));
+// The dieresis for paper: two round dots half their width apart, and an
+// accent that goes with it above them, as tall as a dot is wide. The
+// font's dots are a third of its dieresis' width, which leaves them specks
+// in a key's half.
+QPainterPath printedDieresis(const StandIn& standIn) {
+  constexpr qreal d = 40;
+  QPainterPath path;
+  path.addEllipse(QRectF(0, 0, d, d));
+  path.addEllipse(QRectF(1.5 * d, 0, d, d));
+  const std::string_view accent = standIn.marks & font::kAcute   ? font::spacingForm(font::kAcute)
+                                  : standIn.marks & font::kGrave ? font::spacingForm(font::kGrave)
+                                                                 : std::string_view();
+  if (accent.empty()) return path;
+  QPainterPath over = glyphIn(accent, QSizeF(2.5 * d, d));
+  over.translate((2.5 * d - over.boundingRect().width()) / 2, 0);
+  path.translate(0, 1.3 * d);
+  path.addPath(over);
+  return path;
 }
 
 }  // namespace
@@ -260,9 +286,7 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
     if (!e.visible || !bounds.intersects(drawn_[i])) continue;
     if (e.kind() == Kind::cap) {
       if (!clipTo(painter, region, box)) continue;
-      // A 1-pixel black ring on the outermost pixels around the fill.
-      painter.fillRect(box, Qt::black);
-      painter.fillRect(box.adjusted(1, 1, -1, -1), colourOf(e.colour, palette));
+      drawCap(painter, box, colourOf(e.colour, palette));
     } else {
       if (!e.row->transparent && clipTo(painter, region, box))
         painter.fillRect(box, colourOf(e.colour, palette));
@@ -273,6 +297,32 @@ void PicturePainter::paint(QPainter& painter, const Picture& picture, const QReg
     }
   }
   painter.setClipping(false);
+}
+
+// A black ring on the outermost pixels around the fill: a pixel of the
+// table wide, and at a fractional scale the whole device pixels under it,
+// so that every ring is as wide as the others (at 150 % a pixel of the
+// screen each, where rounding each edge alone gave one or two). Whatever
+// is drawn inside the ring in the table's pixels starts at or past the
+// ring's inner edge, since a pixel of the table is at least one of the
+// screen.
+void PicturePainter::drawCap(QPainter& painter, const QRect& box, const QColor& fill) {
+  const QTransform& toDevice = painter.deviceTransform();
+  const qreal ratio = toDevice.m11();
+  if (toDevice.type() > QTransform::TxScale || toDevice.m22() != ratio || ratio == std::floor(ratio)) {
+    painter.fillRect(box, Qt::black);
+    painter.fillRect(box.adjusted(1, 1, -1, -1), fill);
+    return;
+  }
+  // Each edge rounded to the nearest device pixel, half up, as the raster
+  // engine rounds a rectangle's fill and clip.
+  const QRectF on = toDevice.mapRect(QRectF(box));
+  auto edge = [](qreal at) { return std::floor(at + 0.5); };
+  const QRectF whole(QPointF(edge(on.left()), edge(on.top())), QPointF(edge(on.right()), edge(on.bottom())));
+  const qreal ring = std::max<qreal>(1, std::floor(ratio));
+  const QTransform fromDevice = toDevice.inverted();
+  painter.fillRect(fromDevice.mapRect(whole), Qt::black);
+  painter.fillRect(fromDevice.mapRect(whole.adjusted(ring, ring, -ring, -ring)), fill);
 }
 
 // A raster painter on a widget or pixmap, not scaled nor turned.
@@ -313,15 +363,28 @@ void PicturePainter::drawText(QPainter& painter, Laid& laid, const QColor& colou
 }
 
 // The text measured and shaped: centred by advance width, with the top of
-// the line (ascent, internal leading included) at the top of the box.
+// the line (ascent, internal leading included) at the top of the box; or,
+// where its ink must stay whole in a room, fitted there by its ink.
 void PicturePainter::prepare(Laid& laid) {
   if (laid.topLeft) return;
-  // The font that stands in for MS Sans Serif runs wider, and would cut
-  // both ends off the longer legend line; there the letters close up a
-  // little, as far as 94 %, until the caption fits.
-  if (laid.fit) laid.font = fittedFont(laid.font, laid.text, laid.room.width(), {.tightestSpacing = 94});
-  const int advance = QFontMetrics(laid.font).horizontalAdvance(laid.text);
-  laid.topLeft = QPoint(laid.room.left() + (laid.room.width() - advance) / 2, laid.room.top());
+  if (!laid.inkRoom.isEmpty()) {
+    // The font that stands in for MS Sans Serif runs wider, and would cut
+    // both ends off the longer legend line; there the letters close up a
+    // little, as far as 94 %, then the size steps down until the caption
+    // fits. A stand-in letter only steps down.
+    const int natural = laid.font.pixelSize();
+    QRect ink;
+    laid.font = fittedInk(laid.font, laid.text, laid.inkRoom.size(),
+                          {.smallestPixels = std::max(6, natural * 2 / 3), .tightestSpacing = laid.fit ? 94 : 100}, &ink);
+    const QRect& in = laid.inkRoom;
+    int y = laid.room.top();
+    if (y + ink.top() < in.top()) y = in.top() - ink.top();
+    if (y + ink.bottom() > in.bottom()) y = in.bottom() - ink.bottom();
+    laid.topLeft = QPoint(in.left() + (in.width() - ink.width()) / 2 - ink.left(), y);
+  } else {
+    const int advance = QFontMetrics(laid.font).horizontalAdvance(laid.text);
+    laid.topLeft = QPoint(laid.room.left() + (laid.room.width() - advance) / 2, laid.room.top());
+  }
   laid.shaped = QStaticText(laid.text);
   laid.shaped.setTextFormat(Qt::PlainText);
   laid.shaped.setPerformanceHint(QStaticText::AggressiveCaching);
@@ -361,6 +424,9 @@ PicturePainter::Laid& PicturePainter::laidOut(std::size_t index, const Element& 
                            : std::nullopt;
   Laid laid = standIn ? layOutStandIn(e, *standIn) : layOut(e, fontFor(*e.row), QString::fromLatin1(e.caption));
   laid.fit = !standIn && e.row->fontName == table::kMSSansSerif && sansSerifStandsIn_;
+  // A font that stands in has other metrics than the box was cut for: its
+  // ink is kept a pixel inside the box, and off the cap's ring.
+  if (laid.fit || (standIn && !laid.outlined())) laid.inkRoom = inkRoomOf(index);
   laid.caption = e.caption;
   return *laid_.insert(key, std::move(laid));
 }
@@ -394,12 +460,28 @@ PicturePainter::Laid PicturePainter::layOutStandIn(const Element& e, const Stand
   // font of its own.
   laid.font = standInFont(-e.row->fontHeight);
   laid.thickening = 1;
-  laid.makeOutline = [box, font = laid.font, text = standIn.text] {
+  laid.makeOutline = [box, room, font = laid.font, text = standIn.text, grow = laid.thickening / 2] {
     constexpr qreal kHeavier = 1.3;
     const GlyphOutline outline = glyphOutlineOf(text, font);
     QPainterPath path = QTransform::fromScale(kHeavier, kHeavier).map(outline.path);
     const qreal advance = outline.advance * kHeavier;
     path.translate(std::round(box.left() + (box.width() - advance) / 2), box.top() + outline.ascent);
+    // The ink, stroke and antialiased edge included, a pixel clear of the
+    // ring: a sign too long for the cap (the dash) is made smaller about
+    // its middle, one that hangs low (sampi) moves up.
+    const QRectF clear = QRectF(room).adjusted(1 + grow + 0.5, 1 + grow + 0.5, -1 - grow - 0.5, -1 - grow - 0.5);
+    const QRectF ink = path.boundingRect();
+    const qreal s = std::min({1.0, clear.width() / ink.width(), clear.height() / ink.height()});
+    if (s < 1) {
+      const QPointF middle = ink.center();
+      path = QTransform::fromTranslate(middle.x(), middle.y()).scale(s, s).translate(-middle.x(), -middle.y()).map(path);
+    }
+    const QRectF fitted = path.boundingRect();
+    const qreal dx = fitted.left() < clear.left() ? clear.left() - fitted.left()
+                     : fitted.right() > clear.right() ? clear.right() - fitted.right() : 0;
+    const qreal dy = fitted.top() < clear.top() ? clear.top() - fitted.top()
+                     : fitted.bottom() > clear.bottom() ? clear.bottom() - fitted.bottom() : 0;
+    path.translate(dx, dy);
     return path;
   };
   return laid;
@@ -424,8 +506,12 @@ QPainterPath PicturePainter::glyphOutline(char code, const QRectF& box) const {
   const bool mark = standIn ? standIn->mark : fontCode && fontCode->kind == font::Kind::mark;
   const Place place = standIn ? standIn->place : fontCode ? fontCode->place : Place::middle;
   QPainterPath path;
-  if (standIn && standIn->mark) {
-    path = markPath(*standIn, QRectF(1, 1, 16, 16));
+  if (standIn && standIn->mark && (standIn->marks & font::kDieresis)) {
+    path = printedDieresis(*standIn);
+  } else if (standIn && standIn->mark) {
+    // Its curves kept, for a page of any resolution: no widening, which
+    // would flatten them, since on paper no stroke is thinner than a pixel.
+    path = markShape(*standIn, QSizeF(140, 140));
   } else {
     QFont font = standIn ? standInFont(100) : spionicLarge_;
     font.setPixelSize(100);
@@ -451,6 +537,14 @@ QPainterPath PicturePainter::glyphOutline(char code, const QRectF& box) const {
   }
   const QRectF ink = path.boundingRect();
   if (ink.isEmpty()) return {};
+  // A line (the macron, the overline) takes the box's length and
+  // thickness, its ends rounded as the window's thickened stroke has them.
+  if (standIn && (standIn->marks & (font::kMacron | font::kOverline))) {
+    QPainterPath bar;
+    const qreal r = std::min(box.width(), box.height()) / 2;
+    bar.addRoundedRect(box, r, r);
+    return bar;
+  }
   const qreal s = std::min(box.width() / ink.width(), box.height() / ink.height());
   path = QTransform::fromScale(s, s).map(path);
   const QRectF fitted = path.boundingRect();

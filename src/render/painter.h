@@ -84,6 +84,9 @@ class PicturePainter {
     // A text, and once measured and shaped, the top-left of its line.
     QString text;
     bool fit = false;  // the letters close up until the text fits its box
+    // Where a text's ink must stay whole, if anywhere: the font steps down
+    // until it does, and the line is centred there by its ink.
+    QRect inkRoom;
     std::optional<QPoint> topLeft;
     QStaticText shaped;
     // A stand-in drawn as an outline instead, filled and stroked by `thickening`.
@@ -108,6 +111,7 @@ class PicturePainter {
   static Laid layOutStandIn(const Element& e, const StandIn& standIn);
   static bool clipTo(QPainter& painter, const QRegion& region, const QRect& box);
   static bool onScreen(QPainter& painter);
+  static void drawCap(QPainter& painter, const QRect& box, const QColor& fill);
   static void drawLabel(QPainter& painter, Laid& laid, const QColor& colour);
   static void drawText(QPainter& painter, Laid& laid, const QColor& colour);
   static void prepare(Laid& laid);

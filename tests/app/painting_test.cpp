@@ -18,6 +18,7 @@
 #include "render/painter.h"
 #include "app/picture_widget.h"
 #include "app_test_support.h"
+#include "label_ink.h"
 #include "picture_images.h"
 #include "picture/descriptions.h"
 #include "picture/layers.h"
@@ -92,6 +93,10 @@ TEST_F(Painting, ACaptionLeavesNoInkOutsideItsRoom) {
     }
   }
 }
+
+// With DejaVu's stand-ins too, a descender (ρ, ς, sampi) keeps a pixel
+// clear of its cap's ring, and a key name a pixel inside its box.
+TEST_F(Painting, EveryLabelsInkStaysInsideItsBox) { expectEveryLabelsInkInsideItsBox(); }
 
 // A transparent label draws its caption and nothing else: blank, it leaves
 // the same pixels as hidden. Drawn opaque, the digit row would show grey bands.

@@ -17,10 +17,19 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <QBuffer>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <cmath>
+#include <zlib.h>
 
 #include "chart/chart.h"
 #include "font/font_map.h"
+#include "render/painter.h"
 
 namespace dovetta::chart {
 namespace {
@@ -164,7 +173,8 @@ TEST_F(Chart, TheTableHasEachMarkOnceWithItsNarrowAndWideKeys) {
   }
   // Read from the page, not from the map: a column swapped or lost in the
   // map shows here too.
-  for (const char* line : {"smooth breathing + acute 1 !", "grave \\ _", "circumflex = ~", "macron < >",
+  for (const char* line : {"smooth breathing + acute 1 !", "grave \\ _", "circumflex = ~", "macron (short bar at mid height) < >",
+                           "overstrike for nomina sacra (long bar on top) 8",
                            "rough breathing + circumflex [ {", "dieresis + \"",
                            "sub-linear dot (uncertainty) ?", "iota subscript |"})
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.simplified() == QLatin1String(line); }))
@@ -214,7 +224,8 @@ TEST_F(Chart, OnThePrintedPageEveryGlyphIsLargeAndEveryTagClear) {
           EXPECT_GE(glyph.width(), 35) << "the line of " << f->code;
           EXPECT_GE(glyph.height(), 14) << "the line of " << f->code;
         } else {
-          EXPECT_GE(glyph.height(), 35) << "the mark of " << f->code << (mono ? " in mono" : "");
+          // 3 mm the long way: a dieresis as wide as a breathing is high.
+          EXPECT_GE(std::max(glyph.width(), glyph.height()), 35) << "the mark of " << f->code << (mono ? " in mono" : "");
         }
       } else if (f->kind == font::Kind::letter) {
         ++letters;
@@ -227,7 +238,12 @@ TEST_F(Chart, OnThePrintedPageEveryGlyphIsLargeAndEveryTagClear) {
       const QRect corner = pixels(half.tag, dpi);
       const QRect area = pixels(half.area, dpi).adjusted(1, 1, -1, -1);  // off the ring
       const QRect tag = ink(page, corner);
-      EXPECT_GE(tag.height(), 24) << "the tag of " << f->code;
+      // Smaller than the marks, but a letter to read; and a millimetre
+      // (12 pixels) clear of the glyph.
+      EXPECT_GE(tag.height(), 16) << "the tag of " << f->code;
+      EXPECT_LT(tag.height(), std::max(glyph.width(), glyph.height()) * 2 / 3) << "the tag of " << f->code;
+      const QRect nearTag = tag.adjusted(-12, -12, 12, 12) & pixels(half.glyph, dpi);
+      EXPECT_TRUE(ink(page, nearTag).isEmpty()) << "the glyph of " << f->code << " within a millimetre of its tag";
       std::vector<QPoint> todo;
       std::vector<char> seen(static_cast<std::size_t>(area.width() * area.height()));
       for (int y = tag.top(); y <= tag.bottom(); ++y)
@@ -261,7 +277,7 @@ TEST_F(Chart, EachHalfHasTheColourOfItsMark) {
   const Layout layout = layoutFor(Paper::a4);
   const QImage colour(write("chart.png", {Paper::a4, false, 150}));
   const QImage mono(write("mono.png", {Paper::a4, true, 150}));
-  const QColor Y(Qt::yellow), R(Qt::red), S(0xC0, 0xC0, 0xC0);
+  const QColor Y(Qt::yellow), R(0xFF, 0x60, 0x60), S(0xC0, 0xC0, 0xC0);
   struct Case { char lower; QColor unshifted, shifted; };
   const Case cases[] = {
       {'1', Y, R}, {'`', S, R}, {',', S, Y}, {'\\', Y, S}, {'=', Y, Y}, {'q', S, S}, {'-', S, R}, {'/', Y, S},
@@ -355,6 +371,178 @@ TEST_F(Chart, ThePngIsDrawnAtItsResolutionInSrgb) {
       differ += std::abs(qGray(fine.pixel(2 * box.left() + x, 2 * box.top() + y)) - qGray(enlarged)) > 48;
     }
   EXPECT_GT(differ, 4 * box.width() * box.height() / 100) << "its edges are drawn anew";
+}
+
+// Each piece of dark ink in the box (8 neighbours to a pixel), by its bounds.
+std::vector<QRect> pieces(const QImage& image, const QRect& box) {
+  std::vector<QRect> found;
+  std::vector<char> seen(static_cast<std::size_t>(box.width() * box.height()));
+  auto at = [&](QPoint p) -> char& {
+    return seen[static_cast<std::size_t>((p.y() - box.top()) * box.width() + p.x() - box.left())];
+  };
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      if (at({x, y}) || !dark(image.pixel(x, y))) continue;
+      QRect piece;
+      std::vector<QPoint> todo{{x, y}};
+      at({x, y}) = 1;
+      while (!todo.empty()) {
+        const QPoint p = todo.back();
+        todo.pop_back();
+        piece |= QRect(p, QSize(1, 1));
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint n = p + QPoint(dx, dy);
+            if (!box.contains(n) || at(n) || !dark(image.pixel(n))) continue;
+            at(n) = 1;
+            todo.push_back(n);
+          }
+      }
+      found.push_back(piece);
+    }
+  return found;
+}
+
+// The marks as printed, on the caps and in the table, measured the long
+// way: every piece of a mark (a dot of the dieresis, the accent beside a
+// breathing) at least 2.5 mm, and no whole mark more than twice the
+// smallest.
+TEST_F(Chart, EveryMarkAndEveryPieceOfItIsLargeEnoughAndNoneOutsized) {
+  NEED(pdftoppm, "pdftoppm");
+  constexpr int dpi = 300;
+  constexpr double mm = dpi / 25.4;
+  const Layout layout = layoutFor(Paper::a4);
+  const QImage page = renderPdf(write("chart.pdf"), dpi);
+  std::vector<std::pair<std::string, QRectF>> boxes;
+  for (const Half& half : halves(layout)) {
+    const font::FontCode* f = codeOf(half.code);
+    if (f && f->kind == font::Kind::mark && !(f->marks & (font::kMacron | font::kOverline)))
+      boxes.push_back({std::string("key ") + f->code, half.glyph});
+  }
+  int row = 0;
+  for (const font::FontCode* f : {codeOf('0'), codeOf('9'), codeOf('/'), codeOf('\\'), codeOf('='), codeOf('1')}) {
+    (void)f;
+    boxes.push_back({"table row " + std::to_string(row), QRectF(layout.table.left() + 4, layout.table.top() + 16 + row * layout.rowHeight + 2,
+                                                             38, layout.rowHeight - 4)});
+    ++row;
+  }
+  for (int r : {11, 12, 14, 17}) {  // the dieresis, with the acute, the iota subscript, the dot below
+    boxes.push_back({"table row " + std::to_string(r),
+                     QRectF(layout.table.left() + 4, layout.table.top() + 16 + r * layout.rowHeight + 2, 38, layout.rowHeight - 4)});
+  }
+  double smallest = 1e9, largest = 0, smallestPiece = 1e9;
+  for (const auto& [what, points] : boxes) {
+    const std::vector<QRect> found = pieces(page, pixels(points, dpi));
+    ASSERT_FALSE(found.empty()) << what;
+    QRect whole;
+    for (const QRect& p : found) {
+      whole |= p;
+      smallestPiece = std::min<double>(smallestPiece, std::max(p.width(), p.height()));
+      EXPECT_GE(std::max(p.width(), p.height()), 2.5 * mm) << what << ": a piece of " << p.width() / mm << " x "
+                                                         << p.height() / mm << " mm";
+    }
+    const double size = std::max(whole.width(), whole.height());
+    smallest = std::min(smallest, size);
+    largest = std::max(largest, size);
+  }
+  EXPECT_LE(largest, 2 * smallest) << "marks from " << smallest / mm << " to " << largest / mm << " mm";
+  RecordProperty("marks_mm", QStringLiteral("%1 to %2").arg(smallest / mm, 0, 'f', 1).arg(largest / mm, 0, 'f', 1).toStdString());
+  RecordProperty("smallest_piece_mm", QString::number(smallestPiece / mm, 'f', 2).toStdString());
+}
+
+// Printed in grey, as a colour page on a black-and-white printer comes
+// out (luma of the sRGB values, as printers and ImageMagick convert): the
+// black marks keep 4.5 : 1 against every cap, and the caps for narrow and
+// for wide letters still tell apart.
+TEST_F(Chart, InGreyTheMarksKeepTheirContrastAndTheColoursTheirDifference) {
+  const Layout layout = layoutFor(Paper::a4);
+  const QImage page(write("chart.png", {Paper::a4, false, 300}));
+  auto grey = [](QRgb p) { return 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p); };
+  auto luminance = [](double g) {
+    const double c = g / 255;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  std::map<font::Width, double> capGrey;
+  double lowest = 1e9;
+  for (const Cap& cap : layout.caps) {
+    if (!cap.name.isEmpty()) continue;
+    for (bool upper : {false, true}) {
+      const Half& half = upper ? cap.upper : cap.lower;
+      const font::FontCode* f = codeOf(half.code);
+      if (!f || f->kind != font::Kind::mark) continue;
+      const double ground = grey(fill(page, half, upper, 300).rgb());
+      double darkest = 255;
+      const QRect box = pixels(half.glyph, 300);
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) darkest = std::min(darkest, grey(page.pixel(x, y)));
+      const double contrast = (luminance(ground) + 0.05) / (luminance(darkest) + 0.05);
+      EXPECT_GE(contrast, 4.5) << "the mark of " << f->code << " on grey " << ground;
+      lowest = std::min(lowest, contrast);
+      capGrey[f->width] = ground;
+    }
+  }
+  ASSERT_EQ(capGrey.size(), 3u);
+  EXPECT_GE(capGrey[font::Width::narrow] - capGrey[font::Width::wide], 50) << "narrow and wide caps in grey";
+  RecordProperty("lowest_contrast", QString::number(lowest, 'f', 1).toStdString());
+  RecordProperty("greys", QStringLiteral("narrow %1, plain %2, wide %3")
+                              .arg(capGrey[font::Width::narrow], 0, 'f', 0)
+                              .arg(capGrey[font::Width::none], 0, 'f', 0)
+                              .arg(capGrey[font::Width::wide], 0, 'f', 0)
+                              .toStdString());
+}
+
+// The marks keep their curves at any size: in the PDF and the SVG a
+// breathing, the circumflex, the dieresis, the iota subscript and the dot
+// below are drawn with Bezier curves, not as polygons cut at some size.
+QByteArray inflated(const QByteArray& pdf) {
+  QByteArray all;
+  static const QRegularExpression stream(QStringLiteral("stream\\r?\\n"));
+  qsizetype at = 0;
+  while ((at = pdf.indexOf("stream", at)) >= 0) {
+    qsizetype start = at + 6;
+    if (pdf.mid(start, 2) == "\r\n") start += 2; else if (pdf.at(start) == '\n') start += 1; else { at = start; continue; }
+    const qsizetype end = pdf.indexOf("endstream", start);
+    if (end < 0) break;
+    const QByteArray data = pdf.mid(start, end - start);
+    QByteArray out(1 << 20, 0);
+    uLongf size = static_cast<uLongf>(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
+                   static_cast<uLong>(data.size())) == Z_OK)
+      all += out.left(static_cast<qsizetype>(size));
+    else
+      all += data;
+    at = end;
+  }
+  return all;
+}
+
+TEST_F(Chart, TheMarksAreCurvesInThePdfAndTheSvg) {
+  const PicturePainter glyphs;
+  for (char code : {'0', '9', '=', '+', '|', '?'}) {
+    SCOPED_TRACE(testing::Message() << "the mark of " << code);
+    QByteArray pdfBytes, svgBytes;
+    {
+      QBuffer buffer(&pdfBytes);
+      buffer.open(QIODevice::WriteOnly);
+      QPdfWriter pdf(&buffer);
+      pdf.setResolution(72);
+      QPainter p(&pdf);
+      glyphs.drawGlyph(p, code, QRectF(100, 100, 40, 40), Qt::black);
+    }
+    {
+      QBuffer buffer(&svgBytes);
+      buffer.open(QIODevice::WriteOnly);
+      QSvgGenerator svg;
+      svg.setOutputDevice(&buffer);
+      svg.setResolution(72);
+      QPainter p(&svg);
+      glyphs.drawGlyph(p, code, QRectF(100, 100, 40, 40), Qt::black);
+    }
+    static const QRegularExpression curveTo(QStringLiteral("(\\s[-0-9.]+){6} c\\s"));
+    EXPECT_TRUE(QString::fromLatin1(inflated(pdfBytes)).contains(curveTo)) << "no curve in the PDF";
+    static const QRegularExpression svgCurve(QStringLiteral("d=\"[^\"]*C"));
+    EXPECT_TRUE(QString::fromUtf8(svgBytes).contains(svgCurve)) << "no curve in the SVG";
+  }
 }
 
 // What the console tool writes, and where it cannot, is in its own rows.

@@ -81,7 +81,7 @@ dev() {
 installs() { grep '^apt-get install' "$calls" | sed 's/.*--no-install-recommends //; s/ -o .*//'; }
 
 build="g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libquazip1-qt6-dev zlib1g-dev libxml2-dev qt6-svg-dev fonts-dejavu-core libkmnkbp-dev"
-tests="libgtest-dev desktop-file-utils appstream file dpkg-dev poppler-utils librsvg2-bin libreoffice-writer-nogui python3-uno keyman lintian"
+tests="libgtest-dev desktop-file-utils appstream file dpkg-dev poppler-utils librsvg2-bin libreoffice-writer-nogui python3-uno keyman lintian fonts-liberation2"
 
 # What each command installs on a bare machine, and what it builds.
 while read -r cmd expected; do
