@@ -95,7 +95,7 @@ FileResult convertStandardInputDocument(const StandardInput& in, const QString& 
   const documents::DocumentOutcome o = in.kind == DocumentKind::olderFormat
                                          ? documents::convertOlderDocumentBytes(bytes, {}, settings.font, settings.to, 120, settings.options())
                                          : documents::convertDocumentBytes(bytes, settings.font, {}, settings.options());
-  return batch::finishDocument(o, target, report, false);
+  return batch::finishDocument(o, target, report, false, batch::outputRules(settings, true));
 }
 
 // After the conversions, how many marks were read as punctuation, and how
@@ -186,7 +186,8 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
       counted({Result::failed});
       continue;
     }
-    counted(batch::convertOneDocument(documents[i].path, documents[i].kind, output.isEmpty() ? targets[i].path : output, inputs, settings, report));
+    counted(batch::convertOneDocument(documents[i].path, documents[i].kind, output.isEmpty() ? targets[i].path : output, inputs, settings,
+                                      report, false, std::nullopt, !output.isEmpty()));
   }
   if (texts.isEmpty()) return exitStatus();
 
@@ -201,7 +202,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
     return 1;
   }
   io::OutputFile out;
-  if (const QString error = out.open(target); !error.isEmpty()) {
+  if (const QString error = out.open(target, batch::outputRules(settings, true)); !error.isEmpty()) {
     say(errorLine(error));
     return 1;
   }

@@ -347,16 +347,29 @@ INSTANTIATE_TEST_SUITE_P(
                },
                johnTo("link"), 1, "dovetta-cli: link: is a directory",
                [](const QString& d) { EXPECT_TRUE(QDir(d + "/folder").isEmpty()); }},
-        Output{"symlink_to_a_file_with_force",
+        // Not even with --force: a link another user planted would lead
+        // anywhere, a file root alone may write among them.
+        Output{"symlink_to_a_file_with_force_is_not_followed",
                [](const QString& d) {
                  put(d + "/real.txt", "old");
                  QFile::link(d + "/real.txt", d + "/link");
                },
-               {"--force", "john.txt", "-o", "link"}, 0, nullptr,
+               {"--force", "john.txt", "-o", "link"}, 1, "dovetta-cli: link: is a symbolic link; not followed",
                [](const QString& d) {
                  EXPECT_TRUE(S_ISLNK(modeOf(d + "/link", false)));
-                 EXPECT_EQ(read(d + "/real.txt"), kJohnGreek);
+                 EXPECT_EQ(read(d + "/real.txt"), "old");
                }},
+        Output{"symlink_to_a_file_beside_the_document",
+               [](const QString& d) {
+                 put(d + "/real.docx", "old");
+                 QFile::link(d + "/real.docx", d + "/essay-unicode.docx");
+               },
+               {"--force", "essay.docx"}, 1, "dovetta-cli: essay-unicode.docx: is a symbolic link; not followed",
+               [](const QString& d) { EXPECT_EQ(read(d + "/real.docx"), "old"); }},
+        Output{"fifo_beside_the_document",
+               [](const QString& d) { makeFifo(d + "/essay-unicode.docx"); },
+               {"--force", "essay.docx"}, 1, "dovetta-cli: essay-unicode.docx: is not a regular file",
+               [](const QString& d) { EXPECT_TRUE(S_ISFIFO(modeOf(d + "/essay-unicode.docx"))); }},
         Output{"symlink_to_the_input", [](const QString& d) { QFile::link(d + "/john.txt", d + "/link"); },
                {"--force", "john.txt", "-o", "link"}, 1, "dovetta-cli: link: is an input of this command; not written", nothing},
         Output{"hard_link_to_the_input",
