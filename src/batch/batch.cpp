@@ -351,6 +351,38 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
 
 namespace {
 
+// The canonical path of what exists of `path`, and the rest cleaned.
+QString canonicalOf(const QString& path) {
+  QString existing = placeOf(path);
+  QString rest;
+  for (;;) {
+    if (char* real = ::realpath(nameBytes(existing).constData(), nullptr)) {
+      const QString found = io::nameFromBytes(real);
+      std::free(real);
+      return QDir::cleanPath(found + rest);
+    }
+    const qsizetype slash = existing.lastIndexOf(u'/');
+    if (slash <= 0) return QDir::cleanPath(existing + rest);
+    rest = existing.mid(slash) + rest;
+    existing = existing.left(slash);
+  }
+}
+
+}  // namespace
+
+std::optional<QString> rootInOutputFolder(const QStringList& roots, const QString& outputDir) {
+  if (outputDir.isEmpty()) return std::nullopt;
+  const QString out = canonicalOf(outputDir);
+  const QString under = out.endsWith(u'/') ? out : out + u'/';
+  for (const QString& root : roots) {
+    const QString r = canonicalOf(root);
+    if (r == out || r.startsWith(under)) return root;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
 // Each output that is there already moves to the next name that is free
 // on disk and in this run: NAME-2.EXT, NAME-3.EXT.
 void keepWhatIsThere(std::vector<Output>& outputs) {

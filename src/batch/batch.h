@@ -89,6 +89,12 @@ struct Walk {
 // above without following a link, and must be the folder that one listed.
 Walk walk(const QStringList& roots, const QString& outputDir, const QString& to, bool office, int jobs);
 
+// The first of `roots` that the output folder is, or holds: there the
+// outputs would land among the inputs, and over the originals with --force.
+// Paths compare canonical, through links and without a closing slash, the
+// part of the output folder not made yet cleaned.
+std::optional<QString> rootInOutputFolder(const QStringList& roots, const QString& outputDir);
+
 struct Output {
   QString path;     // where it is written; empty where refused
   QString refusal;  // why it has none: the reason, for "INPUT: reason"

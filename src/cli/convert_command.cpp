@@ -270,6 +270,10 @@ class Progress : public batch::Listener {
 };
 
 int convertFolders(const QStringList& roots, const QString& outputDir, int jobCount, bool strict, const Settings& settings) {
+  if (const auto root = batch::rootInOutputFolder(roots, outputDir)) {
+    say(errorLine(outputDir, QStringLiteral("holds the input %1; the outputs go to a folder outside the inputs").arg(*root)));
+    return 1;
+  }
   const batch::Walk w = batch::walk(roots, outputDir, settings.to, documents::libreOffice().has_value(), jobCount);
   for (const batch::Problem& p : w.problems) say(errorLine(p.path, p.reason));
   Progress progress(w.inputs.size());

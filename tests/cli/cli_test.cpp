@@ -618,6 +618,60 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   EXPECT_EQ(tree(in), before);
 }
 
+// An output folder that is an input root, or holds one, however it is
+// spelt: refused with one line, before anything is written. One inside a
+// root is passed over by the walk, and a second run finds nothing new, even
+// for names that would be patterns somewhere else.
+TEST(Cli, AnOutputFolderNeverHoldsAnInputRoot) {
+  const struct {
+    const char* what;
+    QStringList arguments;  // after "convert -r"
+    const char* refused;    // the line, or nullptr where it runs
+  } cases[] = {
+      {"a root as the output folder", {"a", "b", "--output-dir", "b", "--force"}, "dovetta-cli: b: holds the input b; the outputs go to a folder outside the inputs"},
+      {"a folder above the root", {"top/in", "--output-dir", "top"}, "dovetta-cli: top: holds the input top/in; the outputs go to a folder outside the inputs"},
+      {"with a closing slash", {"top/in", "--output-dir", "top/in/"}, "dovetta-cli: top/in/: holds the input top/in; the outputs go to a folder outside the inputs"},
+      {"through a link", {"link", "--output-dir", "top/./in"}, "dovetta-cli: top/./in: holds the input link; the outputs go to a folder outside the inputs"},
+      {"inside the root, with a closing slash", {"top/in", "--output-dir", "top/in/unicode/"}, nullptr},
+      {"inside the root, through a link", {"link", "--output-dir", "link/unicode"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("a"));
+    QDir().mkpath(dir.filePath("b"));
+    QDir().mkpath(dir.filePath("top/in"));
+    put(dir.filePath("a/x.txt"), kJohn);
+    put(dir.filePath("b/x.txt"), "original");
+    put(dir.filePath("top/in/x.txt"), kJohn);
+    writeDocx(dir.filePath("top/in/chapter [1].docx"), "lo/goj");
+    put(dir.filePath("top/in/notes*?.txt"), kJohn);
+    ASSERT_TRUE(QFile::link(dir.filePath("top/in"), dir.filePath("link")));
+    const auto before = tree(dir.path());
+    const Ran r = cli(QStringList{"convert", "-r"} + c.arguments, dir.path());
+    if (c.refused) {
+      EXPECT_EQ(r.exit, 1);
+      EXPECT_EQ(r.err, QString::fromUtf8(c.refused) + u'\n');
+      EXPECT_EQ(tree(dir.path()), before);
+      continue;
+    }
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith("dovetta-cli: 3 files converted, 0 skipped, 0 with warnings, 0 failed\n")) << r.err.toStdString();
+    const Ran again = cli(QStringList{"convert", "-r"} + c.arguments, dir.path());
+    EXPECT_EQ(again.exit, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.err.endsWith("dovetta-cli: 0 files converted, 3 skipped, 0 with warnings, 0 failed\n")) << again.err.toStdString();
+    EXPECT_FALSE(again.err.contains("is an input")) << again.err.toStdString();
+  }
+  // Beside the inputs, twice, names with brackets and stars among them.
+  QTemporaryDir dir;
+  writeDocx(dir.filePath("chapter [1].docx"), "lo/goj");
+  put(dir.filePath("notes*?.txt"), kJohn);
+  EXPECT_EQ(cli({"convert", "-r", "."}, dir.path()).exit, 0);
+  const Ran again = cli({"convert", "-r", "."}, dir.path());
+  EXPECT_EQ(again.exit, 0) << again.err.toStdString();
+  EXPECT_TRUE(again.err.endsWith("dovetta-cli: 0 files converted, 2 skipped, 0 with warnings, 0 failed\n")) << again.err.toStdString();
+}
+
 // In a folder, English notes are not turned into Greek letters: they are
 // skipped with a line that says how to convert them, and --text converts
 // them as it does every text. A file named on the command line is always
