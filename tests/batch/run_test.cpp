@@ -8,6 +8,9 @@
 #include <map>
 #include <set>
 
+#include <csignal>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -402,6 +405,43 @@ TEST(BatchRun, OverlappingRootsConvertEachFileOnce) {
     const Counts c = run(walk(roots, {}, QStringLiteral("docx"), false, 2), {}, Settings{documents::kDefaultFont}, 2, recorder);
     EXPECT_EQ(c.converted, 2u) << roots.join(u' ').toStdString();
     EXPECT_EQ(c.failed, 0u);
+  }
+}
+
+// A signal in the middle of a run of many jobs: the handler's sweep takes
+// every temporary file, those being made at that moment too, and no job
+// makes another after it.
+TEST(BatchRun, ASignalLeavesNoTemporaryFileWithAnyNumberOfJobs) {
+  for (const int jobs : {8, 200}) {
+    SCOPED_TRACE(jobs);
+    Folder f;
+    for (int i = 0; i < 400; ++i) put(f.in + QStringLiteral("/n%1.txt").arg(i), "lo/goj " + QByteArray(i * 50, 'a') + "\n");
+    const Walk w = walk({f.in}, {}, QStringLiteral("docx"), false, 4);
+    ASSERT_EQ(w.inputs.size(), 400u);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGTERM, [](int) {
+        io::removeUnfinishedOutputs();
+        ::_exit(3);
+      });
+      // The signal comes when a good part of the outputs are under way.
+      io::setBeforeNamingHook([](const QByteArray&) {
+        static std::atomic<int> named{0};
+        if (++named == 50) std::raise(SIGTERM);
+      });
+      Recorder recorder;
+      run(w, {}, Settings{documents::kDefaultFont}, jobs, recorder);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the signal came before the run ended";
+    std::set<QString> hidden;
+    for (const QString& file : filesUnder(f.in))
+      if (file.startsWith(u'.')) hidden.insert(file);
+    EXPECT_TRUE(hidden.empty()) << hidden.size() << " temporary files left, such as " << hidden.begin()->toStdString();
   }
 }
 
