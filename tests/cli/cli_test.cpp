@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -17,6 +18,8 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -56,9 +59,19 @@ struct Ran {
 // Runs dovetta-cli in `dir` with `input` on standard input, where nothing
 // of the user's session is there to keep Qt quiet: no XDG_RUNTIME_DIR, a
 // HOME that cannot be written.
+// With `user`, as that user.
+struct User {
+  uid_t uid;
+  gid_t gid;
+};
+
 Ran cli(const QStringList& arguments, const QString& dir, const QByteArray& input = {}, const QString& stdoutFile = {},
-        const QString& stdinFile = {}) {
+        const QString& stdinFile = {}, std::optional<User> user = std::nullopt) {
   QProcess p;
+  if (user)
+    p.setChildProcessModifier([user] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(user->gid) != 0 || ::setuid(user->uid) != 0) ::_exit(125);
+    });
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
   environment.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
@@ -670,6 +683,95 @@ TEST(Cli, AnOutputFolderNeverHoldsAnInputRoot) {
   const Ran again = cli({"convert", "-r", "."}, dir.path());
   EXPECT_EQ(again.exit, 0) << again.err.toStdString();
   EXPECT_TRUE(again.err.endsWith("dovetta-cli: 0 files converted, 2 skipped, 0 with warnings, 0 failed\n")) << again.err.toStdString();
+}
+
+// An unprivileged user, for what root could read anyway: made here where
+// the tests run as root; otherwise the reason there is none.
+std::optional<User> unprivilegedUser(std::string& why) {
+  if (::geteuid() != 0) {
+    why = "making a user needs root";
+    return std::nullopt;
+  }
+  const char* name = "dovetta-test";
+  if (!::getpwnam(name)) {
+    if (!QFile::exists(QStringLiteral("/usr/sbin/useradd"))) {
+      why = "no useradd here";
+      return std::nullopt;
+    }
+    QProcess::execute(QStringLiteral("/usr/sbin/useradd"),
+                      {"--system", "--no-create-home", "--shell", "/usr/sbin/nologin", QString::fromLatin1(name)});
+  }
+  const passwd* pw = ::getpwnam(name);
+  if (!pw) {
+    why = "useradd made no user";
+    return std::nullopt;
+  }
+  return User{pw->pw_uid, pw->pw_gid};
+}
+
+// What cannot be read is no silent gap: a line for each, counted as
+// failed, and the run exits 1.
+TEST(Cli, WhatCannotBeReadIsCountedAsFailed) {
+  const struct {
+    const char* what;
+    bool asUser;  // as an unprivileged user, whom the modes stop
+    std::function<void(const QString& in)> make;
+    const char* line;  // the error line's start, after "dovetta-cli: in/"
+  } cases[] = {
+      {"a folder", true, [](const QString& in) {
+         QDir().mkpath(in + "/locked");
+         put(in + "/locked/b.txt", kJohn);
+         ::chown(QFile::encodeName(in + "/locked").constData(), 0, 0);
+         ::chmod(QFile::encodeName(in + "/locked").constData(), 0700);
+       }, "locked: cannot read the folder: Permission denied"},
+      {"a file", true, [](const QString& in) {
+         put(in + "/secret.txt", kJohn);
+         ::chown(QFile::encodeName(in + "/secret.txt").constData(), 0, 0);
+         ::chmod(QFile::encodeName(in + "/secret.txt").constData(), 0600);
+       }, "secret.txt: Permission denied"},
+      {"a path longer than PATH_MAX", false, [](const QString& in) {
+         int fd = ::open(QFile::encodeName(in).constData(), O_RDONLY | O_DIRECTORY);
+         const QByteArray name(200, 'd');
+         for (int i = 0; i < 25; ++i) {
+           ASSERT_EQ(::mkdirat(fd, name.constData(), 0755), 0);
+           const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
+           ::close(fd);
+           fd = next;
+         }
+         const int file = ::openat(fd, "x.txt", O_WRONLY | O_CREAT, 0644);
+         ASSERT_EQ(::write(file, kJohn.constData(), static_cast<std::size_t>(kJohn.size())), kJohn.size());
+         ::close(file);
+         ::close(fd);
+       }, "dddd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<User> user;
+    if (c.asUser) {
+      std::string why;
+      user = unprivilegedUser(why);
+      if (!user) {
+        std::printf("skipped %s: %s\n", c.what, why.c_str());
+        continue;
+      }
+    }
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in");
+    QDir().mkpath(in + "/open");
+    put(in + "/open/a.txt", kJohn);
+    c.make(in);
+    if (user) {
+      ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+      for (const QString& path : {in, in + "/open"}) ::chown(QFile::encodeName(path).constData(), user->uid, user->gid);
+    }
+    const Ran r = cli({"convert", "-r", "in"}, dir.path(), {}, {}, {}, user);
+    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+    const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << r.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("dovetta-cli: in/") + QString::fromUtf8(c.line))) << lines[0].left(200).toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("dovetta-cli: 1 file converted, 0 skipped, 0 with warnings, 1 failed"));
+    EXPECT_EQ(read(in + "/open/a-unicode.txt"), kJohnGreek);
+  }
 }
 
 // In a folder, English notes are not turned into Greek letters: they are
