@@ -331,6 +331,9 @@ TEST_P(Swaps, WhatTheWalkDidNotListIsNotRead) {
   put(f.at("zzz.txt"), "lo/goj\n");
   put(f.at("zzz.docx"), docx("lo/goj"));
   put(f.at("sub/yyy.txt"), "lo/goj\n");
+  // Made before the walk, as the files a link leads to are: a file made
+  // after it could take the number of one removed meanwhile.
+  put(f.dir.filePath(QStringLiteral("elsewhere/yyy.txt")), "lo/goj krufo/j\n");
   const Walk w = walk({f.in}, {}, QStringLiteral("docx"), false, 1);
   ASSERT_EQ(w.inputs.size(), 4u);
   s.swap(f, secret);
@@ -364,12 +367,9 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          "is another file than the one its folder listed; not read"},
                     Swap{"a_folder_for_a_link", "sub/yyy.txt",
-                         [](const Folder& f, const QString& secret) {
+                         [](const Folder& f, const QString&) {
                            QDir(f.at("sub")).removeRecursively();
-                           const QString elsewhere = QFileInfo(secret).path() + QStringLiteral("/elsewhere");
-                           QDir().mkpath(elsewhere);
-                           ASSERT_TRUE(QFile::copy(secret, elsewhere + QStringLiteral("/yyy.txt")));
-                           ASSERT_TRUE(QFile::link(elsewhere, f.at("sub")));
+                           ASSERT_TRUE(QFile::link(f.dir.filePath(QStringLiteral("elsewhere")), f.at("sub")));
                          },
                          "is another file than the one its folder listed; not read"}),
     [](const testing::TestParamInfo<Swap>& info) { return std::string(info.param.name); });
