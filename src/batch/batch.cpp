@@ -301,10 +301,11 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
     }
     if (!S_ISDIR(st.st_mode)) {
       named.push_back(folders.size());
-      // A file given by name is read where its name leads, links and all,
-      // and is then held to that file.
+      // A file given by name is held to the file found now; one given as
+      // a link is read where the link leads, as its user asked.
       Input input{root, DocumentKind::text, {}, QFileInfo(root).fileName()};
-      if (S_ISREG(st.st_mode)) input.id = idOf(st);
+      struct stat named {};
+      if (::lstat(nameBytes(root).constData(), &named) == 0 && S_ISREG(named.st_mode)) input.id = idOf(named);
       folders.push_back({input});
       continue;
     }
@@ -333,7 +334,9 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
   for (const std::vector<Input>& folder : folders) {
     const EarlierOutputs earlier(folder);
     for (const Input& file : folder) {
-      if (file.id && !seenFiles.insert({file.id->device, file.id->inode}).second) continue;
+      struct stat st {};
+      const std::optional<io::FileId> id = file.id ? file.id : statOf(file.path, st) ? std::optional(idOf(st)) : std::nullopt;
+      if (id && !seenFiles.insert({id->device, id->inode}).second) continue;
       if (earlier.holds(file)) continue;
       // Older formats go through LibreOffice, where it is there.
       if ((file.kind == DocumentKind::olderFormat && !office) || (file.kind == DocumentKind::text && !file.looksLikeText)) {

@@ -399,8 +399,12 @@ TEST(BatchRun, OverlappingRootsConvertEachFileOnce) {
   Folder f;
   put(f.at("sub/one.txt"), "lo/goj\n");
   put(f.at("two.txt"), "lo/goj\n");
-  for (const QStringList& roots : {QStringList{f.in, f.at("sub"), f.in}, QStringList{f.at("sub"), f.in}, QStringList{f.at("two.txt"), f.in, f.in + "/"}}) {
+  // A file given as a link is read where it leads, and is still the one file.
+  ASSERT_TRUE(QFile::link(f.at("two.txt"), f.dir.filePath(QStringLiteral("link.txt"))));
+  for (const QStringList& roots : {QStringList{f.in, f.at("sub"), f.in}, QStringList{f.at("sub"), f.in},
+                                   QStringList{f.at("two.txt"), f.in, f.in + "/"}, QStringList{f.dir.filePath(QStringLiteral("link.txt")), f.in}}) {
     for (const char* output : {"sub/one-unicode.txt", "two-unicode.txt"}) QFile::remove(f.at(output));
+    QFile::remove(f.dir.filePath(QStringLiteral("link-unicode.txt")));
     Recorder recorder;
     const Counts c = run(walk(roots, {}, QStringLiteral("docx"), false, 2), {}, Settings{documents::kDefaultFont}, 2, recorder);
     EXPECT_EQ(c.converted, 2u) << roots.join(u' ').toStdString();
