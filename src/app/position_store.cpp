@@ -64,6 +64,17 @@ bool notAFile(const QString& path) {
   return info.exists() && !info.isFile();
 }
 
+// A settings file of another user's, or a link to one: root closing the
+// window would take it over (QSaveFile puts a new file of root's in its
+// place), and a link planted there could lead to any file at all.
+bool ownedByAnother(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(name.constData(), &st) != 0) return false;
+  if (st.st_uid != ::geteuid()) return true;
+  return S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) == 0 && st.st_uid != ::geteuid();
+}
+
 // A descriptor that is closed however the function that opened it ends.
 class Descriptor {
  public:
@@ -140,21 +151,36 @@ class WriterGuard {
 GuardProbe guardProbe = nullptr;
 
 // Whether the QLockFile at fd, on which no flock is held, was left by an
-// owner that is gone: one of this host whose process has ended, or one that
-// names nobody and was not made a moment ago (QLockFile writes its owner
-// just after making the file). An owner on another host shares no flock
-// with us over a network file system; its lock is never taken for stale.
+// owner that is gone. QSettings holds its lock for the moment of a write,
+// so one a minute old is left over, whoever made it. Otherwise: one of this
+// host whose process has ended, or whose number another program now has (a
+// SIGKILLed close leaves its lock, and the PID comes round again), or one
+// that names nobody and was not made a moment ago (QLockFile writes its
+// owner just after making the file). An owner on another host shares no
+// flock with us over a network file system; its fresh lock is never taken
+// for stale.
 bool ownerGone(int fd, const QString& path) {
   char buffer[512];
   const ssize_t got = ::read(fd, buffer, sizeof buffer);
   const QList<QByteArray> lines = QByteArray(buffer, got > 0 ? got : 0).split('\n');
+  const qint64 age = QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime());
+  if (age > 60 * 1000) return true;
   bool numeric = false;
   const qint64 pid = lines.value(0).toLongLong(&numeric);
-  if (!numeric || pid <= 0) return QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime()) > 500;
+  if (!numeric || pid <= 0) return age > 500;
   const QByteArray host = lines.value(2);
   if (!host.isEmpty() && host != QSysInfo::machineHostName().toUtf8()) return false;
   if (pid == QCoreApplication::applicationPid()) return true;  // a reused number: we hold none now
-  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+  // QLockFile names its program after the number: the name of the file it
+  // runs, which a process that took the number over does not share.
+  const QByteArray program = lines.value(1);
+  char exe[4096];
+  const ssize_t n = ::readlink(QByteArray("/proc/" + QByteArray::number(pid) + "/exe").constData(), exe, sizeof exe - 1);
+  if (program.isEmpty() || n <= 0) return false;  // not ours to look at: a live owner, for all we know
+  QByteArray running(exe, n);
+  if (running.endsWith(" (deleted)")) running.chop(10);  // replaced on disk since it started
+  return running.mid(running.lastIndexOf('/') + 1) != program;
 }
 
 enum class LockState { absent, held, notAFile };
@@ -251,7 +277,7 @@ void writePosition(int left, int top) {
   const QString path = settingsFile();
   // Only a regular file, or a link to one, is written: never a device, a
   // FIFO or a folder in its place.
-  if (notAFile(path)) throw failed;
+  if (notAFile(path) || ownedByAnother(path)) throw failed;
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) throw failed;
   const bool existed = QFileInfo::exists(path);
   QByteArray before;

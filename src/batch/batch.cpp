@@ -87,23 +87,54 @@ QString placeOf(const QString& path) {
 struct Entry {
   QString path;
   QString relative;
+  io::FileId id;
 };
 
 struct Folder {
   QString path;
   QString relative;  // with its closing slash
+  std::optional<io::FileId> id;  // as the folder above listed it; none for a root
 };
 
+io::FileId idOf(const struct stat& st) {
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
 // The regular files beside one another in `folder`, and the folders.
-// Hidden names, links, devices and FIFOs are passed over.
+// Hidden names, links, devices and FIFOs are passed over, and so is a folder
+// already walked (`seen`): each file is an input once.
 bool list(const Folder& folder, std::vector<Entry>& files, std::vector<Folder>& folders, std::vector<Problem>& problems,
-          const std::optional<std::pair<dev_t, ino_t>>& skip) {
-  DIR* d = ::opendir(nameBytes(folder.path).constData());
-  if (!d) {
-    problems.push_back({folder.path, QStringLiteral("cannot read the folder: %1").arg(io::systemReason(errno))});
+          const std::optional<std::pair<dev_t, ino_t>>& skip, std::set<std::pair<unsigned long long, unsigned long long>>& seen) {
+  const auto cannot = [&](int error) {
+    problems.push_back({folder.path, QStringLiteral("cannot read the folder: %1").arg(io::systemReason(error))});
+    return false;
+  };
+  // A folder below a root is never reached through a link put in its place.
+  int fd;
+  do fd = ::open(nameBytes(folder.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folder.id ? O_NOFOLLOW : 0));
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return cannot(errno == ELOOP && folder.id ? ENOTDIR : errno);
+  struct stat self {};
+  if (::fstat(fd, &self) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return cannot(error);
+  }
+  if (folder.id && idOf(self) != *folder.id) {
+    ::close(fd);
+    problems.push_back({folder.path, QStringLiteral("was replaced while its folder was read; not walked")});
     return false;
   }
-  const int fd = ::dirfd(d);
+  if (!seen.insert({self.st_dev, self.st_ino}).second) {
+    ::close(fd);
+    return true;
+  }
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    const int error = errno;
+    ::close(fd);
+    return cannot(error);
+  }
   const QString prefix = folder.path.endsWith(u'/') ? folder.path : folder.path + u'/';
   errno = 0;
   while (const dirent* e = ::readdir(d)) {
@@ -111,54 +142,70 @@ bool list(const Folder& folder, std::vector<Entry>& files, std::vector<Folder>& 
     unsigned char type = e->d_type;
     struct stat st {};
     const bool statted = ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (type == DT_UNKNOWN && statted) type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+    if (statted) type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
     const QString name = io::nameFromBytes(QByteArray(e->d_name));
-    if (type == DT_DIR) {
-      if (skip && statted && st.st_dev == skip->first && st.st_ino == skip->second) continue;
-      folders.push_back({prefix + name, folder.relative + name + u'/'});
+    if ((type == DT_DIR || type == DT_REG || type == DT_UNKNOWN) && !statted) {
+      problems.push_back({prefix + name, QStringLiteral("cannot be read: %1").arg(io::systemReason(errno))});
+    } else if (type == DT_DIR) {
+      if (skip && st.st_dev == skip->first && st.st_ino == skip->second) continue;
+      folders.push_back({prefix + name, folder.relative + name + u'/', idOf(st)});
     } else if (type == DT_REG) {
-      files.push_back({prefix + name, folder.relative + name});
+      files.push_back({prefix + name, folder.relative + name, idOf(st)});
     }
     errno = 0;
   }
   const int error = errno;
   ::closedir(d);
-  if (error != 0) {
-    problems.push_back({folder.path, QStringLiteral("cannot read the folder: %1").arg(io::systemReason(error))});
-    return false;
-  }
+  if (error != 0) return cannot(error);
   return true;
 }
 
-// NAME-unicode.EXT beside one of the files named NAME or NAME.*, as that
-// file's output is named alone or beside a namesake. `folder` holds the
-// files of one folder, their kinds read.
-bool isEarlierOutput(const Input& file, const std::vector<Input>& folder) {
-  QString name = QFileInfo(file.path).fileName();
-  QString base = QFileInfo(name).completeBaseName();
-  // An output kept beside an older one took a number: NAME-unicode-2.EXT.
-  static const QRegularExpression numbered(QStringLiteral("-unicode-[0-9]+$"));
-  if (const QRegularExpressionMatch m = numbered.match(base); m.hasMatch()) {
-    const QString suffix = QFileInfo(name).suffix();
-    base = base.left(m.capturedStart()) + QStringLiteral("-unicode");
-    name = base + (suffix.isEmpty() ? QString() : u'.' + suffix);
+// The files of one folder by every stem their outputs may be named after:
+// "a.b.c" under "a", "a.b" and "a.b.c". A name holds few dots, so the
+// index is as long as the folder, and each look-up finds only namesakes.
+class EarlierOutputs {
+ public:
+  explicit EarlierOutputs(const std::vector<Input>& folder) {
+    for (const Input& source : folder) {
+      const QString sibling = QFileInfo(source.path).fileName();
+      byStem_[sibling].push_back(&source);
+      for (qsizetype dot = sibling.indexOf(u'.'); dot >= 0; dot = sibling.indexOf(u'.', dot + 1))
+        byStem_[sibling.left(dot)].push_back(&source);
+    }
   }
-  if (!base.endsWith(QStringLiteral("-unicode"))) return false;
-  const QString stem = base.chopped(8);
-  for (const Input& source : folder) {
-    const QString sibling = QFileInfo(source.path).fileName();
-    if (sibling == name || (sibling != stem && !sibling.startsWith(stem + u'.'))) continue;
-    for (const bool whole : {false, true})
-      if (QFileInfo(outputPath(source, {}, whole)).fileName() == name) return true;
+
+  // NAME-unicode.EXT beside one of the files named NAME or NAME.*, as that
+  // file's output is named alone or beside a namesake.
+  bool holds(const Input& file) const {
+    QString name = QFileInfo(file.path).fileName();
+    QString base = QFileInfo(name).completeBaseName();
+    // An output kept beside an older one took a number: NAME-unicode-2.EXT.
+    static const QRegularExpression numbered(QStringLiteral("-unicode-[0-9]+$"));
+    if (const QRegularExpressionMatch m = numbered.match(base); m.hasMatch()) {
+      const QString suffix = QFileInfo(name).suffix();
+      base = base.left(m.capturedStart()) + QStringLiteral("-unicode");
+      name = base + (suffix.isEmpty() ? QString() : u'.' + suffix);
+    }
+    if (!base.endsWith(QStringLiteral("-unicode"))) return false;
+    const auto at = byStem_.find(base.chopped(8));
+    if (at == byStem_.end()) return false;
+    for (const Input* source : at->second) {
+      if (QFileInfo(source->path).fileName() == name) continue;
+      for (const bool whole : {false, true})
+        if (QFileInfo(outputPath(*source, {}, whole)).fileName() == name) return true;
+    }
+    return false;
   }
-  return false;
-}
+
+ private:
+  std::map<QString, std::vector<const Input*>> byStem_;
+};
 
 }  // namespace
 
 namespace {
 
-Classified classifyContent(const QString& path, const QString& to, bool extension) {
+Classified classifyContent(const QString& path, const QString& to, bool extension, const std::optional<io::FileId>& id) {
   Classified c;
   const DocumentKind named = documents::documentKindByName(path);
   c.kind = named;
@@ -167,7 +214,7 @@ Classified classifyContent(const QString& path, const QString& to, bool extensio
     return c;
   }
   QString error;
-  const int fd = io::openRegularToRead(path, error);
+  const int fd = io::openRegularToRead(path, error, id);
   if (fd < 0) return c;  // a FIFO, a device, a folder or no file: what it is told when it is converted
   // Enough for the measure of Greek, which tells a text by its words; a
   // document's kind, and text from binary, go by the first block alone.
@@ -210,8 +257,8 @@ Classified classifyContent(const QString& path, const QString& to, bool extensio
 
 }  // namespace
 
-Classified classify(const QString& path, const QString& to, bool extension) {
-  Classified c = classifyContent(path, to, extension);
+Classified classify(const QString& path, const QString& to, bool extension, const std::optional<io::FileId>& id) {
+  Classified c = classifyContent(path, to, extension, id);
   // A document whose kind could not be read is named by its own extension.
   if (extension && c.kind != DocumentKind::text && c.extension.isEmpty()) c.extension = QFileInfo(path).suffix().toLower();
   return c;
@@ -222,7 +269,7 @@ DocumentKind kindOf(const QString& path) { return classify(path, {}, false).kind
 namespace {
 
 void classifyInto(Input& input, const QString& to) {
-  const Classified c = classify(input.path, to, true);
+  const Classified c = classify(input.path, to, true, input.id);
   input.kind = c.kind;
   input.extension = c.extension;
   input.looksLikeText = c.looksLikeText;
@@ -245,6 +292,7 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
   // their neighbours.
   std::vector<std::vector<Input>> folders;
   std::vector<std::size_t> named;  // the folders[] that hold a file given as a root
+  std::set<std::pair<unsigned long long, unsigned long long>> seenFolders;
   for (const QString& root : roots) {
     struct stat st {};
     if (!statOf(root, st)) {
@@ -253,18 +301,26 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
     }
     if (!S_ISDIR(st.st_mode)) {
       named.push_back(folders.size());
-      folders.push_back({Input{root, DocumentKind::text, {}, QFileInfo(root).fileName()}});
+      // A file given by name is held to the file found now; one given as
+      // a link is read where the link leads, as its user asked.
+      Input input{root, DocumentKind::text, {}, QFileInfo(root).fileName()};
+      struct stat named {};
+      if (::lstat(nameBytes(root).constData(), &named) == 0 && S_ISREG(named.st_mode)) input.id = idOf(named);
+      folders.push_back({input});
       continue;
     }
     if (skip && st.st_dev == skip->first && st.st_ino == skip->second) continue;
-    std::vector<Folder> pending{{root, QString()}};
+    std::vector<Folder> pending{{root, QString(), std::nullopt}};
     while (!pending.empty()) {
       const Folder folder = pending.back();
       pending.pop_back();
       std::vector<Entry> here;
-      if (!list(folder, here, pending, w.problems, skip)) continue;
+      if (!list(folder, here, pending, w.problems, skip, seenFolders)) continue;
       std::vector<Input>& files = folders.emplace_back();
-      for (const Entry& e : here) files.push_back({e.path, DocumentKind::text, {}, e.relative});
+      for (const Entry& e : here) {
+        files.push_back({e.path, DocumentKind::text, {}, e.relative});
+        files.back().id = e.id;
+      }
     }
   }
 
@@ -274,9 +330,14 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
   inParallel(all.size(), jobs, [&](std::size_t i) { classifyInto(*all[i], to); });
   for (const std::size_t i : named) folders[i].front().plainText = false;
 
+  std::set<std::pair<unsigned long long, unsigned long long>> seenFiles;
   for (const std::vector<Input>& folder : folders) {
+    const EarlierOutputs earlier(folder);
     for (const Input& file : folder) {
-      if (isEarlierOutput(file, folder)) continue;
+      struct stat st {};
+      const std::optional<io::FileId> id = file.id ? file.id : statOf(file.path, st) ? std::optional(idOf(st)) : std::nullopt;
+      if (id && !seenFiles.insert({id->device, id->inode}).second) continue;
+      if (earlier.holds(file)) continue;
       // Older formats go through LibreOffice, where it is there.
       if ((file.kind == DocumentKind::olderFormat && !office) || (file.kind == DocumentKind::text && !file.looksLikeText)) {
         ++w.skipped;
@@ -289,6 +350,38 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
   std::stable_sort(w.inputs.begin(), w.inputs.end(), [](const Input& a, const Input& b) { return a.path < b.path; });
   std::sort(w.needOffice.begin(), w.needOffice.end());
   return w;
+}
+
+namespace {
+
+// The canonical path of what exists of `path`, and the rest cleaned.
+QString canonicalOf(const QString& path) {
+  QString existing = placeOf(path);
+  QString rest;
+  for (;;) {
+    if (char* real = ::realpath(nameBytes(existing).constData(), nullptr)) {
+      const QString found = io::nameFromBytes(real);
+      std::free(real);
+      return QDir::cleanPath(found + rest);
+    }
+    const qsizetype slash = existing.lastIndexOf(u'/');
+    if (slash <= 0) return QDir::cleanPath(existing + rest);
+    rest = existing.mid(slash) + rest;
+    existing = existing.left(slash);
+  }
+}
+
+}  // namespace
+
+std::optional<QString> rootInOutputFolder(const QStringList& roots, const QString& outputDir) {
+  if (outputDir.isEmpty()) return std::nullopt;
+  const QString out = canonicalOf(outputDir);
+  const QString under = out.endsWith(u'/') ? out : out + u'/';
+  for (const QString& root : roots) {
+    const QString r = canonicalOf(root);
+    if (r == out || r.startsWith(under)) return root;
+  }
+  return std::nullopt;
 }
 
 namespace {

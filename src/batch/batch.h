@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include "documents/documents.h"
+#include "io/file_name.h"
 
 namespace dovetta::batch {
 
@@ -36,6 +37,7 @@ struct Input {
   QString relative;    // under an output folder: its path from the folder walked
   bool looksLikeText = true;  // no NUL in its first block: text, not some binary file
   bool plainText = false;     // text found in a folder that does not read as SPIonic Greek
+  std::optional<io::FileId> id = std::nullopt;  // the file the walk found: one swapped for another meanwhile is not read
 };
 
 // One reading of a file: its kind by content, and where `extension` is
@@ -53,7 +55,8 @@ struct Classified {
   bool looksLikeText = true;
   bool plainText = false;
 };
-Classified classify(const QString& path, const QString& to, bool extension);
+// With `id`, as io::openRegularToRead.
+Classified classify(const QString& path, const QString& to, bool extension, const std::optional<io::FileId>& id = std::nullopt);
 DocumentKind kindOf(const QString& path);
 
 // Classifies each input, through `jobs` threads at once.
@@ -81,8 +84,16 @@ struct Walk {
 // root is what its user asked for, and never is. Older formats count only where
 // LibreOffice is there (`office`). A folder that cannot be read is a
 // problem, never silently missing. Each file is read once, through `jobs`
-// threads at once, for its kind and its output's.
+// threads at once, for its kind and its output's, and is an input once
+// however many of the roots hold it. Each folder is opened from the one
+// above without following a link, and must be the folder that one listed.
 Walk walk(const QStringList& roots, const QString& outputDir, const QString& to, bool office, int jobs);
+
+// The first of `roots` that the output folder is, or holds: there the
+// outputs would land among the inputs, and over the originals with --force.
+// Paths compare canonical, through links and without a closing slash, the
+// part of the output folder not made yet cleaned.
+std::optional<QString> rootInOutputFolder(const QStringList& roots, const QString& outputDir);
 
 struct Output {
   QString path;     // where it is written; empty where refused

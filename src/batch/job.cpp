@@ -78,7 +78,10 @@ bool textFits(const QString& target) {
 
 // ---- One document ---------------------------------------------------------
 
-FileResult finishDocument(const documents::DocumentOutcome& o, const QString& target, FileReport& report, bool inFolder) {
+io::OutputRules outputRules(const Settings& settings, bool named) { return {.replace = settings.force, .streams = named}; }
+
+FileResult finishDocument(const documents::DocumentOutcome& o, const QString& target, FileReport& report, bool inFolder,
+                          io::OutputRules rules) {
   if (!o.error.isEmpty()) {
     report.error(o.error);
     return {Result::failed};
@@ -100,7 +103,7 @@ FileResult finishDocument(const documents::DocumentOutcome& o, const QString& ta
     report.error(QStringLiteral("a converted .%1 document is not written to a terminal; name its file with -o").arg(o.extension));
     return {Result::failed, warnings, notes};
   }
-  if (const QString error = io::writeOutputFile(target, o.bytes); !error.isEmpty()) {
+  if (const QString error = io::writeOutputFile(target, o.bytes, rules); !error.isEmpty()) {
     report.namedError(error);
     return {Result::failed, warnings, notes};
   }
@@ -112,15 +115,17 @@ FileResult finishDocument(const documents::DocumentOutcome& o, const QString& ta
 }
 
 FileResult convertOneDocument(const QString& in, DocumentKind kind, const QString& target, const Inputs& inputs,
-                              const Settings& settings, FileReport& report, bool inFolder) {
+                              const Settings& settings, FileReport& report, bool inFolder, const std::optional<io::FileId>& id,
+                              bool targetNamed) {
   const auto failed = [&](const QString& reason) {
     report.error(reason);
     return FileResult{Result::failed};
   };
   struct stat st {};
-  if (::stat(io::nameBytes(in).constData(), &st) != 0) return failed(io::systemReason(errno));
+  if ((id ? ::lstat(io::nameBytes(in).constData(), &st) : ::stat(io::nameBytes(in).constData(), &st)) != 0)
+    return failed(io::systemReason(errno));
   if (S_ISDIR(st.st_mode)) return failed(QStringLiteral("is a directory"));
-  if (!S_ISREG(st.st_mode)) return failed(QStringLiteral("is not a regular file"));
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return failed(QStringLiteral("is not a regular file"));
   if (const auto no = refusal(target, inputs, settings)) {
     report.add(*no);
     // In a folder an output there already is one not to touch, not a fault.
@@ -128,15 +133,22 @@ FileResult convertOneDocument(const QString& in, DocumentKind kind, const QStrin
   }
 
   documents::DocumentOutcome o;
-  if (kind == DocumentKind::olderFormat) {
-    o = settings.office ? settings.office->convert(in, settings.font, settings.options())
-                        : documents::convertOlderDocument(in, settings.font, settings.to, 120, settings.options());
+  if (kind == DocumentKind::olderFormat && settings.office) {
+    // The run's LibreOffice reads the file as the walk listed it.
+    o = settings.office->convert(in, settings.font, settings.options());
+  } else if (kind == DocumentKind::olderFormat && !id) {
+    o = documents::convertOlderDocument(in, settings.font, settings.to, 120, settings.options());
   } else {
+    // A file a folder listed is read here, through the checked descriptor,
+    // and LibreOffice gets its bytes: never the name, which could have
+    // been swapped since.
     QByteArray bytes;
-    if (const QString error = io::readFile(in, bytes); !error.isEmpty()) return failed(error);
-    o = documents::convertDocumentBytes(bytes, settings.font, {}, settings.options());
+    if (const QString error = io::readFile(in, bytes, qint64(1) << 31, id); !error.isEmpty()) return failed(error);
+    o = kind == DocumentKind::olderFormat
+            ? documents::convertOlderDocumentBytes(bytes, QFileInfo(in).suffix().toLower(), settings.font, settings.to, 120, settings.options())
+            : documents::convertDocumentBytes(bytes, settings.font, {}, settings.options());
   }
-  return finishDocument(o, target, report, inFolder);
+  return finishDocument(o, target, report, inFolder, outputRules(settings, targetNamed));
 }
 
 // ---- Text -----------------------------------------------------------------
@@ -157,9 +169,9 @@ class OutputSink : public TextSink {
 }  // namespace
 
 FileResult convertOneText(const QString& in, io::OutputFile& out, FileReport& report, QString& outputError, std::string alreadyRead,
-                          const convert::Options& options) {
+                          const convert::Options& options, const std::optional<io::FileId>& id) {
   OutputSink sink(out, report);
-  const TextOutcome t = convertText(in, sink, std::move(alreadyRead), options);
+  const TextOutcome t = convertText(in, sink, std::move(alreadyRead), options, id);
   report.countRest(t.warnings, t.notes);
   if (t.readAsWindows1252) report.line(QStringLiteral("%1: not UTF-8; read as Windows-1252").arg(report.where()));
   outputError = t.outputError;
@@ -186,15 +198,15 @@ FileResult convertInFolder(const Input& input, const Output& output, const Input
     report.error(QStringLiteral("cannot make the folder %1: %2").arg(folder, error));
     return {Result::failed};
   }
-  if (input.kind != DocumentKind::text) return convertOneDocument(input.path, input.kind, target, inputs, settings, report, true);
+  if (input.kind != DocumentKind::text) return convertOneDocument(input.path, input.kind, target, inputs, settings, report, true, input.id);
   if (const auto no = refusal(target, inputs, settings)) {
     report.add(*no);
     return {inputs.contains(io::regularFileId(target)) ? Result::failed : Result::skipped};
   }
   FileResult r;
   io::OutputFile out;
-  QString outputError = out.open(target);
-  if (outputError.isEmpty()) r = convertOneText(input.path, out, report, outputError, {}, settings.options());
+  QString outputError = out.open(target, outputRules(settings, false));
+  if (outputError.isEmpty()) r = convertOneText(input.path, out, report, outputError, {}, settings.options(), input.id);
   if (!outputError.isEmpty()) {
     report.namedError(outputError);
     r.result = Result::failed;

@@ -109,15 +109,26 @@ bool textFits(const QString& target);
 
 // What a converted document's outcome says, and the output written. In a
 // folder the summary counts the conversions, and no file says its own.
-FileResult finishDocument(const documents::DocumentOutcome& o, const QString& target, FileReport& report, bool inFolder);
+// The target is written by `rules`.
+FileResult finishDocument(const documents::DocumentOutcome& o, const QString& target, FileReport& report, bool inFolder,
+                          io::OutputRules rules);
 
+// How an output is written: over a file there only with --force; into a
+// FIFO or device only where the user named it (-o), never one that turned
+// up where this program names an output.
+io::OutputRules outputRules(const Settings& settings, bool named);
+
+// With `id`, the input is the file a folder listed (io::openRegularToRead);
+// `targetNamed`, the user named the target.
 FileResult convertOneDocument(const QString& in, DocumentKind kind, const QString& target, const Inputs& inputs,
-                              const Settings& settings, FileReport& report, bool inFolder = false);
+                              const Settings& settings, FileReport& report, bool inFolder = false,
+                              const std::optional<io::FileId>& id = std::nullopt, bool targetNamed = false);
 
 // Converts one text into `out`; an error of the output is returned as is,
-// one of the input is reported. `alreadyRead` as for convertText.
+// one of the input is reported. `alreadyRead` and `id` as for convertText.
 FileResult convertOneText(const QString& in, io::OutputFile& out, FileReport& report, QString& outputError,
-                          std::string alreadyRead = {}, const convert::Options& options = {});
+                          std::string alreadyRead = {}, const convert::Options& options = {},
+                          const std::optional<io::FileId>& id = std::nullopt);
 
 // One input of a folder run into the output decided for it, its folder
 // made first. A text that held no SPIonic is skipped, and nothing of it

@@ -30,7 +30,7 @@ Counts run(const Walk& walk, const QString& outputDir, const Settings& given, in
       office.emplace(*found, documents::olderFormatTarget(settings.to));
       settings.office = &*office;
     }
-    office->add(walk.inputs[i].path);
+    office->add(walk.inputs[i].path, walk.inputs[i].id);
   }
 
   std::mutex lock;  // over the counts, the next file and the listener

@@ -308,14 +308,16 @@ int clamped(long long n) { return static_cast<int>(std::min<long long>(n, std::n
 
 }  // namespace
 
-TextOutcome convertText(const QString& path, TextSink& sink, std::string alreadyRead, const convert::Options& options) {
+TextOutcome convertText(const QString& path, TextSink& sink, std::string alreadyRead, const convert::Options& options,
+                        const std::optional<io::FileId>& expected) {
   const bool stdinput = path == u"-";
   int fd = STDIN_FILENO;
   if (!stdinput) {
-    fd = io::openToRead(path);
+    QString error;
+    fd = expected ? io::openRegularToRead(path, error, expected) : io::openToRead(path);
     if (fd < 0) {
       TextOutcome failed;
-      failed.error = io::systemReason(errno);
+      failed.error = expected ? error : io::systemReason(errno);
       return failed;
     }
   }

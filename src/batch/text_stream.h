@@ -12,12 +12,14 @@
 // different reading.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <QString>
 
 #include "convert/spionic.h"
+#include "io/file_name.h"
 
 namespace dovetta::batch {
 
@@ -41,6 +43,8 @@ struct TextOutcome {
 
 // "-" is standard input; `alreadyRead`, bytes taken from its pipe to look
 // at, is read first.
-TextOutcome convertText(const QString& path, TextSink& sink, std::string alreadyRead = {}, const convert::Options& options = {});
+// With `expected`, the file a folder listed: see io::openRegularToRead.
+TextOutcome convertText(const QString& path, TextSink& sink, std::string alreadyRead = {}, const convert::Options& options = {},
+                        const std::optional<io::FileId>& expected = std::nullopt);
 
 }  // namespace dovetta::batch

@@ -110,7 +110,7 @@ FileResult convertStandardInputDocument(const StandardInput& in, const QString& 
   const documents::DocumentOutcome o = in.kind == DocumentKind::olderFormat
                                          ? documents::convertOlderDocumentBytes(bytes, {}, settings.font, settings.to, 120, settings.options())
                                          : documents::convertDocumentBytes(bytes, settings.font, {}, settings.options());
-  return batch::finishDocument(o, target, report, false);
+  return batch::finishDocument(o, target, report, false, batch::outputRules(settings, true));
 }
 
 // After the conversions, how many marks were read as punctuation, and how
@@ -214,7 +214,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
       continue;
     }
     counted(batch::convertOneDocument(documents[i].path, documents[i].kind, output.isEmpty() ? targets[i].path : output, inputs, withOffice,
-                                      report));
+                                      report, false, std::nullopt, !output.isEmpty()));
   }
   if (texts.isEmpty()) return exitStatus();
 
@@ -229,7 +229,7 @@ int convertFiles(QStringList files, const QString& output, bool strict, const Se
     return 1;
   }
   io::OutputFile out;
-  if (const QString error = out.open(target); !error.isEmpty()) {
+  if (const QString error = out.open(target, batch::outputRules(settings, true)); !error.isEmpty()) {
     say(errorLine(error));
     return 1;
   }
@@ -347,6 +347,10 @@ class Progress : public batch::Listener {
 };
 
 int convertFolders(const QStringList& roots, const QString& outputDir, int jobCount, bool strict, const Settings& settings) {
+  if (const auto root = batch::rootInOutputFolder(roots, outputDir)) {
+    say(errorLine(outputDir, QStringLiteral("holds the input %1; the outputs go to a folder outside the inputs").arg(*root)));
+    return 1;
+  }
   const batch::Walk w = batch::walk(roots, outputDir, settings.to, documents::libreOffice().has_value(), jobCount);
   for (const batch::Problem& p : w.problems) say(errorLine(p.path, p.reason));
   Progress progress(w.inputs.size());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "documents/archive.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 
 #include <quazip/quazip.h>
@@ -17,7 +19,40 @@ constexpr uint kUtf8Names = 0x800;  // general purpose flag 11: the name is UTF-
 
 DocumentError damaged(const QString& what) { return DocumentError(QStringLiteral("damaged: %1").arg(what)); }
 
+QString mebibytes(qint64 bytes) {
+  return bytes >= (qint64(1) << 20) ? QStringLiteral("%1 MiB").arg(bytes >> 20) : QStringLiteral("%1 bytes").arg(bytes);
+}
+
 }  // namespace
+
+InflationPool& InflationPool::process() {
+  // Twice what one document may hold: two of the largest at once, or many
+  // ordinary ones.
+  static InflationPool pool(qint64(1) << 30);
+  return pool;
+}
+
+std::shared_ptr<void> InflationPool::take(qint64 bytes) {
+  bytes = std::min(bytes, capacity_);
+  std::unique_lock<std::mutex> hold(lock_);
+  returned_.wait(hold, [&] { return used_ + bytes <= capacity_; });
+  used_ += bytes;
+  // Not null, so that the archive can tell it holds one.
+  return std::shared_ptr<void>(this, [bytes](InflationPool* pool) { pool->give(bytes); });
+}
+
+void InflationPool::give(qint64 bytes) {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    used_ -= bytes;
+  }
+  returned_.notify_all();
+}
+
+qint64 InflationPool::inUse() const {
+  const std::lock_guard<std::mutex> hold(lock_);
+  return used_;
+}
 
 Archive Archive::read(const QByteArray& bytes) {
   Archive archive;
@@ -62,16 +97,27 @@ QByteArray Archive::inflate(const QString& name, const DocumentLimits& limits) c
   if (!m) throw damaged(QStringLiteral("it has no %1").arg(name));
   if (m->replaced) return *m->replaced;
   const qint64 raw = m->raw.size();
-  auto refuse = [&] {
-    return DocumentError(QStringLiteral("refused: %1 would inflate to more than %2 (more than any real document holds)")
-                             .arg(name, limits.partSize >= (qint64(1) << 20) ? QStringLiteral("%1 MiB").arg(limits.partSize >> 20)
-                                                                              : QStringLiteral("%1 bytes").arg(limits.partSize)));
-  };
-  auto past = [&](qint64 size) {
-    return size > limits.partSize || (size > limits.ratioFrom && size > raw * limits.ratio);
-  };
+  // Each refusal names its rule.
   const qint64 declared = static_cast<qint64>(m->info.uncompressedSize);
-  if (past(declared)) throw refuse();
+  if (declared > limits.partSize)
+    throw DocumentError(QStringLiteral("refused: %1 would inflate to more than %2 (more than any real document holds)")
+                            .arg(name, mebibytes(limits.partSize)));
+  if (declared > limits.ratioFrom && declared > raw * limits.ratio)
+    throw DocumentError(QStringLiteral("refused: %1 would inflate to more than %2 times its compressed size, and past %3 "
+                                       "(more than any real document holds)")
+                            .arg(name)
+                            .arg(limits.ratio)
+                            .arg(mebibytes(limits.ratioFrom)));
+  if (inflated_ + declared > limits.total)
+    throw DocumentError(QStringLiteral("refused: its parts would inflate to more than %1 in all (more than any real document holds)")
+                            .arg(mebibytes(limits.total)));
+  if (limits.pool && !share_) {
+    qint64 all = 0;
+    for (const ArchiveMember& member : members)
+      if (!member.replaced && member.method != 0) all += static_cast<qint64>(std::min<quint64>(member.info.uncompressedSize, quint64(1) << 40));
+    share_ = limits.pool->take(std::min(all, limits.total));
+  }
+  inflated_ += declared;
   // The directory's size bounds the inflating: a member that would grow
   // past it is damaged, or a bomb that hides its size.
   auto larger = [&] { return damaged(QStringLiteral("%1 is larger than the archive says").arg(name)); };

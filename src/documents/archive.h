@@ -4,6 +4,9 @@
 // not, so that the members nobody changes are written back byte for byte.
 // Only the parts that are read are inflated, each within limits.
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -16,11 +19,41 @@
 
 namespace dovetta::documents {
 
+// What the documents converted at once in this process may hold inflated
+// between them. A document takes its share at its first inflating: what its
+// members say they hold, at most its limit in all; it gives the share back
+// when its archive is gone. A share that does not fit waits for others to
+// be given back. Each waits holding none, so none waits for ever.
+class InflationPool {
+ public:
+  explicit InflationPool(qint64 capacity) : capacity_(capacity) {}
+  InflationPool(const InflationPool&) = delete;
+  InflationPool& operator=(const InflationPool&) = delete;
+
+  // The one every document uses unless told otherwise.
+  static InflationPool& process();
+
+  // A share, given back when the last copy of it is gone.
+  std::shared_ptr<void> take(qint64 bytes);
+  qint64 inUse() const;
+  qint64 capacity() const { return capacity_; }
+
+ private:
+  void give(qint64 bytes);
+
+  const qint64 capacity_;
+  qint64 used_ = 0;
+  mutable std::mutex lock_;
+  std::condition_variable returned_;
+};
+
 // Limits that no real document reaches; past one the document is refused.
 struct DocumentLimits {
   qint64 partSize = qint64(512) << 20;  // uncompressed, for each part read
   qint64 ratioFrom = qint64(16) << 20;  // above this size, at most `ratio`
   qint64 ratio = 200;                   // times the compressed size
+  qint64 total = qint64(512) << 20;     // inflated in all, of the whole document
+  InflationPool* pool = &InflationPool::process();  // shared with the other documents converted at once
 };
 
 struct ArchiveMember {
@@ -46,6 +79,10 @@ class Archive {
 
   std::vector<ArchiveMember> members;
   QByteArray comment;
+
+ private:
+  mutable qint64 inflated_ = 0;          // by inflate(), in all
+  mutable std::shared_ptr<void> share_;  // of the pool, from the first inflate()
 };
 
 }  // namespace dovetta::documents

@@ -164,11 +164,12 @@ LibreOfficeBatch::Entry LibreOfficeBatch::entry(const QString& path, const QByte
   return e;
 }
 
-void LibreOfficeBatch::add(const QString& path) {
+void LibreOfficeBatch::add(const QString& path, const std::optional<io::FileId>& id) {
   const std::lock_guard<std::mutex> hold(lock_);
   if (byPath_.contains(path)) return;
   byPath_.insert(path, entries_.size());
   entries_.push_back(entry(path, {}, QFileInfo(path).suffix()));
+  entries_.back().id = id;
 }
 
 QString LibreOfficeBatch::addBytes(const QByteArray& bytes, const QString& extension) {
@@ -272,18 +273,20 @@ void LibreOfficeBatch::work() {
     for (const std::size_t i : fresh) {
       QString path, extension;
       QByteArray bytes;
+      std::optional<io::FileId> id;
       {
         const std::lock_guard<std::mutex> hold(lock_);
         path = entries_[i].path;
         extension = entries_[i].extension;
         bytes = entries_[i].bytes;
+        id = entries_[i].id;
       }
       if (!folder) {
         resolve(i, QStringLiteral("cannot make a temporary folder for LibreOffice"));
         continue;
       }
       if (bytes.isEmpty())
-        if (const QString error = io::readFile(path, bytes); !error.isEmpty()) {
+        if (const QString error = io::readFile(path, bytes, qint64(1) << 31, id); !error.isEmpty()) {
           resolve(i, QStringLiteral("cannot read it: %1").arg(error));
           continue;
         }

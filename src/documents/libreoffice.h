@@ -21,6 +21,7 @@
 #include <QString>
 
 #include "convert/spionic.h"
+#include "io/file_name.h"
 #include "documents/documents.h"
 
 namespace dovetta::documents {
@@ -41,7 +42,9 @@ class LibreOfficeBatch {
   // Files to come, in the order they will be asked for, so that they go
   // to LibreOffice together; the extension tells a Works file from a Word
   // file of the same signature.
-  void add(const QString& path);
+  // A file a folder walk listed comes with its identity, and is read only
+  // where it still is that file.
+  void add(const QString& path, const std::optional<io::FileId>& id = std::nullopt);
   // A document held in memory; its key for take().
   QString addBytes(const QByteArray& bytes, const QString& extension);
 
@@ -65,6 +68,7 @@ class LibreOfficeBatch {
     QString path;
     QByteArray bytes;  // where held in memory
     QString extension;
+    std::optional<io::FileId> id;  // the file the walk listed, where it did
     bool copied = false;  // read, checked and copied into the folder
     QString filter;       // the import filter LibreOffice is told, if any
     QString own;          // the extension of its format's own

@@ -87,17 +87,21 @@ int openToRead(const QString& name) {
   return fd;
 }
 
-int openRegularToRead(const QString& name, QString& error) {
+int openRegularToRead(const QString& name, QString& error, const std::optional<FileId>& expected) {
   const QByteArray path = nameBytes(name);
   // A FIFO is never opened here: even an open that does not wait would meet
   // its writer, who would then write to no one and be gone for the real read.
   struct stat named {};
-  if (::stat(path.constData(), &named) != 0) {
+  if ((expected ? ::lstat(path.constData(), &named) : ::stat(path.constData(), &named)) != 0) {
     error = systemReason(errno);
     return -1;
   }
   if (S_ISDIR(named.st_mode)) {
     error = QStringLiteral("is a directory");
+    return -1;
+  }
+  if (expected && S_ISLNK(named.st_mode)) {
+    error = QStringLiteral("became a symbolic link after its folder was read; not followed");
     return -1;
   }
   if (!S_ISREG(named.st_mode)) {
@@ -106,16 +110,18 @@ int openRegularToRead(const QString& name, QString& error) {
   }
   // Without waiting, should a FIFO have taken its place meanwhile.
   int fd;
-  do fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  do fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (expected ? O_NOFOLLOW : 0));
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    error = systemReason(errno);
+    error = errno == ELOOP && expected ? QStringLiteral("became a symbolic link after its folder was read; not followed") : systemReason(errno);
     return -1;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) error = systemReason(errno);
   else if (S_ISDIR(st.st_mode)) error = QStringLiteral("is a directory");
   else if (!S_ISREG(st.st_mode)) error = QStringLiteral("is not a regular file");
+  else if (expected && (st.st_dev != expected->device || st.st_ino != expected->inode))
+    error = QStringLiteral("is another file than the one its folder listed; not read");
   else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = systemReason(errno);
   if (error.isEmpty()) return fd;
   ::close(fd);
@@ -144,9 +150,9 @@ QString readAll(int fd, QByteArray& bytes, qint64 limit) {
   }
 }
 
-QString readFile(const QString& name, QByteArray& bytes, qint64 limit) {
+QString readFile(const QString& name, QByteArray& bytes, qint64 limit, const std::optional<FileId>& expected) {
   QString error;
-  const int fd = openRegularToRead(name, error);
+  const int fd = openRegularToRead(name, error, expected);
   if (fd < 0) return error;
   error = readAll(fd, bytes, limit);
   ::close(fd);

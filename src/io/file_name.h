@@ -11,6 +11,8 @@
 // cut, joined and compared as a QString; only the system calls below, and
 // nameBytes(), may turn it back into bytes.
 
+#include <optional>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,6 +20,13 @@
 #include <QUrl>
 
 namespace dovetta::io {
+
+// A file's identity: its device and inode.
+struct FileId {
+  unsigned long long device;
+  unsigned long long inode;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
 
 QString nameFromBytes(const QByteArray& bytes);
 QByteArray nameBytes(const QString& name);
@@ -35,12 +44,16 @@ QString shownName(const QString& name);
 int openToRead(const QString& name);
 
 // The same for a regular file only, never waiting on a FIFO: -1 with the
-// reason ("is not a regular file") in `error` for any other.
-int openRegularToRead(const QString& name, QString& error);
+// reason ("is not a regular file") in `error` for any other. With
+// `expected`, the file found while a folder was read: a symbolic link is
+// not followed, and a file that is no longer that one (by device and inode)
+// is refused, so that a name swapped meanwhile never reads another file.
+int openRegularToRead(const QString& name, QString& error, const std::optional<FileId>& expected = std::nullopt);
 
 // The whole of a regular file, read through one descriptor; the reason on
 // failure, or an empty string. A file past `limit` bytes is refused.
-QString readFile(const QString& name, QByteArray& bytes, qint64 limit = qint64(1) << 31);
+QString readFile(const QString& name, QByteArray& bytes, qint64 limit = qint64(1) << 31,
+                 const std::optional<FileId>& expected = std::nullopt);
 // The same for a descriptor already open (standard input).
 QString readAll(int fd, QByteArray& bytes, qint64 limit = qint64(1) << 31);
 

@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,6 +151,22 @@ struct LockCase {
 void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
 
 int heldLock = -1;  // a descriptor of this process's, holding an flock
+QProcess* otherProgram = nullptr;  // a live process that took a lock's number over
+
+// A lock as QLockFile writes it, naming `program` as its owner, run by a
+// live process of another program; `ageSeconds` old.
+void lockOfALiveProcess(const QByteArray& program, int ageSeconds) {
+  otherProgram = new QProcess;
+  otherProgram->start(QStringLiteral("sleep"), {QStringLiteral("60")});
+  ASSERT_TRUE(otherProgram->waitForStarted());
+  const QString lock = settingsFile() + ".lock";
+  QFile f(lock);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray::number(otherProgram->processId()) + '\n' + program + '\n' + QSysInfo::machineHostName().toUtf8() + '\n');
+  f.close();
+  const timeval then[2] = {{::time(nullptr) - ageSeconds, 0}, {::time(nullptr) - ageSeconds, 0}};
+  ASSERT_EQ(::utimes(QFile::encodeName(lock).constData(), then), 0);
+}
 
 class LeftLocks : public testing::TestWithParam<LockCase> {
  protected:
@@ -157,6 +174,12 @@ class LeftLocks : public testing::TestWithParam<LockCase> {
   void TearDown() override {
     if (heldLock >= 0) ::close(heldLock);
     heldLock = -1;
+    if (otherProgram) {
+      otherProgram->kill();
+      otherProgram->waitForFinished();
+      delete otherProgram;
+      otherProgram = nullptr;
+    }
     clearSettings();
   }
 };
@@ -223,6 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
                    ASSERT_EQ(::flock(heldLock, LOCK_EX | LOCK_NB), 0);
                  },
                  false},
+        // Left by a close that was killed; its number now runs another program.
+        LockCase{"lockOfANumberNowAnotherProgram", [] { lockOfALiveProcess(QCoreApplication::applicationName().toUtf8(), 0); }, true},
+        // The same program, but a minute old: QSettings holds a lock a moment.
+        LockCase{"lockOlderThanAMinute", [] { lockOfALiveProcess("sleep", 90); }, true},
+        LockCase{"freshLockOfALiveOwner", [] { lockOfALiveProcess("sleep", 0); }, false},
         LockCase{"writerIsAFolder", [] { QDir().mkpath(settingsFile() + ".writer"); }, true},
         LockCase{"lockIsAFolder", [] { QDir().mkpath(settingsFile() + ".lock"); }, false},
         // These hung the close for ever.
@@ -276,6 +304,36 @@ TEST(SettingsPath, ALinkToAFileIsWrittenThrough) {
   EXPECT_TRUE(storePosition({7, 8}));
   EXPECT_EQ(readInAnotherProcess(), "7 8");
   QFile::remove(target);
+  clearSettings();
+}
+
+// A settings file of another user's, or a link to one, as root closes the
+// window: never written, so that it neither changes owner nor is replaced.
+TEST(SettingsPath, AnotherUsersFileIsNotWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  constexpr uid_t kOther = 54321;  // a user needs no entry of its own to own a file
+  for (const bool throughALink : {false, true}) {
+    SCOPED_TRACE(throughALink ? "through a link" : "the file itself");
+    clearSettings();
+    QDir().mkpath(settingsDir());
+    const QString target = throughALink ? configRoot() + QStringLiteral("/theirs.conf") : settingsFile();
+    { QFile f(target); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("[StartUp]\nLeft=5\nTop=6\n"); }
+    ASSERT_EQ(::chown(QFile::encodeName(target).constData(), kOther, kOther), 0);
+    if (throughALink) {
+      ASSERT_TRUE(QFile::link(target, settingsFile()));
+    }
+    ErrorBoxes errors;
+    EXPECT_FALSE(storePosition({7, 8}));
+    EXPECT_EQ(errors.shown, boxes("Failed to set data for 'Left'"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOther) << "it changed owner";
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "[StartUp]\nLeft=5\nTop=6\n");
+    f.close();
+    QFile::remove(target);
+  }
   clearSettings();
 }
 

@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <set>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -321,6 +327,148 @@ TEST(BatchRun, FilesTakenOffAreLeftAndKeptOutputsGetNewNames) {
   EXPECT_EQ(read(f.at("a-unicode-3.txt")), "λόγος\n");
   EXPECT_EQ(read(f.at("c-unicode.txt")), "γὰρ\n") << "an output not there keeps its name";
   EXPECT_FALSE(QFile::exists(f.at("b-unicode.txt")));
+}
+
+
+// Between the walk and the conversion another user swaps a file or a folder
+// of the tree for a link to a file only root may read, or for another file:
+// what the walk did not list is never read, and its output never written.
+struct Swap {
+  const char* name;
+  const char* input;  // what the job is told about
+  std::function<void(const Folder&, const QString& secret)> swap;
+  const char* reason;
+};
+
+void PrintTo(const Swap& s, std::ostream* os) { *os << s.name; }
+
+class Swaps : public testing::TestWithParam<Swap> {};
+
+TEST_P(Swaps, WhatTheWalkDidNotListIsNotRead) {
+  const Swap& s = GetParam();
+  Folder f;
+  const QString secret = f.dir.filePath(QStringLiteral("secret.txt"));
+  put(secret, "lo/goj krufo/j\n");
+  put(f.at("aaa.txt"), "lo/goj\n");
+  put(f.at("zzz.txt"), "lo/goj\n");
+  put(f.at("zzz.docx"), docx("lo/goj"));
+  put(f.at("sub/yyy.txt"), "lo/goj\n");
+  // Made before the walk, as the files a link leads to are: a file made
+  // after it could take the number of one removed meanwhile.
+  put(f.dir.filePath(QStringLiteral("elsewhere/yyy.txt")), "lo/goj krufo/j\n");
+  const Walk w = walk({f.in}, {}, QStringLiteral("docx"), false, 1);
+  ASSERT_EQ(w.inputs.size(), 4u);
+  s.swap(f, secret);
+  Recorder recorder;
+  const Counts c = run(w, {}, Settings{documents::kDefaultFont}, 2, recorder);
+  EXPECT_EQ(c.converted, 3u);
+  EXPECT_EQ(c.failed, 1u);
+  const FinishedJob& job = recorder.jobs.at(f.at(s.input));
+  EXPECT_EQ(job.result, Result::failed);
+  EXPECT_EQ(job.lines, (std::vector<Line>{{f.at(s.input) + QStringLiteral(": ") + QString::fromUtf8(s.reason), true}}));
+  EXPECT_FALSE(QFile::exists(job.output)) << "a copy of what it led to";
+  EXPECT_EQ(read(secret), "lo/goj krufo/j\n");
+}
+
+void swapForLink(const QString& path, const QString& to) {
+  QFile::remove(path);
+  ASSERT_TRUE(QFile::link(to, path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BatchRun, Swaps,
+    testing::Values(Swap{"a_text_for_a_link", "zzz.txt", [](const Folder& f, const QString& secret) { swapForLink(f.at("zzz.txt"), secret); },
+                         "became a symbolic link after its folder was read; not followed"},
+                    Swap{"a_document_for_a_link", "zzz.docx",
+                         [](const Folder& f, const QString& secret) { swapForLink(f.at("zzz.docx"), secret); },
+                         "became a symbolic link after its folder was read; not followed"},
+                    Swap{"a_text_for_another_file", "zzz.txt",
+                         [](const Folder& f, const QString& secret) {
+                           ASSERT_TRUE(QFile::copy(secret, f.at("zzz.new")));
+                           ASSERT_TRUE(QFile::rename(f.at("zzz.new"), f.at("zzz.txt")) || (QFile::remove(f.at("zzz.txt")) && QFile::rename(f.at("zzz.new"), f.at("zzz.txt"))));
+                         },
+                         "is another file than the one its folder listed; not read"},
+                    Swap{"a_folder_for_a_link", "sub/yyy.txt",
+                         [](const Folder& f, const QString&) {
+                           QDir(f.at("sub")).removeRecursively();
+                           ASSERT_TRUE(QFile::link(f.dir.filePath(QStringLiteral("elsewhere")), f.at("sub")));
+                         },
+                         "is another file than the one its folder listed; not read"}),
+    [](const testing::TestParamInfo<Swap>& info) { return std::string(info.param.name); });
+
+// An output name that another user takes with a link after the check that
+// it is free, and before the output is put there: the link stays, and what
+// it leads to is untouched.
+TEST(BatchRun, AnOutputNameTakenAfterTheCheckIsLeftAlone) {
+  Folder f;
+  const QString secret = f.dir.filePath(QStringLiteral("secret.docx"));
+  put(secret, "root's own");
+  put(f.at("notes.docx"), docx("lo/goj"));
+  static QString plantedSecret;
+  plantedSecret = secret;
+  io::setBeforeNamingHook([](const QByteArray& target) { ASSERT_EQ(::symlink(QFile::encodeName(plantedSecret).constData(), target.constData()), 0); });
+  Recorder recorder;
+  const Counts c = run(walk({f.in}, {}, QStringLiteral("docx"), false, 1), {}, Settings{documents::kDefaultFont}, 1, recorder);
+  io::setBeforeNamingHook(nullptr);
+  EXPECT_EQ(c.failed, 1u);
+  EXPECT_EQ(read(secret), "root's own");
+  EXPECT_EQ(QFileInfo(f.at("notes-unicode.docx")).symLinkTarget(), secret);
+  EXPECT_EQ(filesUnder(f.in), (std::set<QString>{QStringLiteral("notes.docx"), QStringLiteral("notes-unicode.docx")})) << "a temporary left";
+}
+
+// Roots that overlap, or name one folder twice: each file is converted once.
+TEST(BatchRun, OverlappingRootsConvertEachFileOnce) {
+  Folder f;
+  put(f.at("sub/one.txt"), "lo/goj\n");
+  put(f.at("two.txt"), "lo/goj\n");
+  // A file given as a link is read where it leads, and is still the one file.
+  ASSERT_TRUE(QFile::link(f.at("two.txt"), f.dir.filePath(QStringLiteral("link.txt"))));
+  for (const QStringList& roots : {QStringList{f.in, f.at("sub"), f.in}, QStringList{f.at("sub"), f.in},
+                                   QStringList{f.at("two.txt"), f.in, f.in + "/"}, QStringList{f.dir.filePath(QStringLiteral("link.txt")), f.in}}) {
+    for (const char* output : {"sub/one-unicode.txt", "two-unicode.txt"}) QFile::remove(f.at(output));
+    QFile::remove(f.dir.filePath(QStringLiteral("link-unicode.txt")));
+    Recorder recorder;
+    const Counts c = run(walk(roots, {}, QStringLiteral("docx"), false, 2), {}, Settings{documents::kDefaultFont}, 2, recorder);
+    EXPECT_EQ(c.converted, 2u) << roots.join(u' ').toStdString();
+    EXPECT_EQ(c.failed, 0u);
+  }
+}
+
+// A signal in the middle of a run of many jobs: the handler's sweep takes
+// every temporary file, those being made at that moment too, and no job
+// makes another after it.
+TEST(BatchRun, ASignalLeavesNoTemporaryFileWithAnyNumberOfJobs) {
+  for (const int jobs : {8, 200}) {
+    SCOPED_TRACE(jobs);
+    Folder f;
+    for (int i = 0; i < 400; ++i) put(f.in + QStringLiteral("/n%1.txt").arg(i), "lo/goj " + QByteArray(i * 50, 'a') + "\n");
+    const Walk w = walk({f.in}, {}, QStringLiteral("docx"), false, 4);
+    ASSERT_EQ(w.inputs.size(), 400u);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGTERM, [](int) {
+        io::removeUnfinishedOutputs();
+        ::_exit(3);
+      });
+      // The signal comes when a good part of the outputs are under way.
+      io::setBeforeNamingHook([](const QByteArray&) {
+        static std::atomic<int> named{0};
+        if (++named == 50) std::raise(SIGTERM);
+      });
+      Recorder recorder;
+      run(w, {}, Settings{documents::kDefaultFont}, jobs, recorder);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "the signal came before the run ended";
+    std::set<QString> hidden;
+    for (const QString& file : filesUnder(f.in))
+      if (file.startsWith(u'.')) hidden.insert(file);
+    EXPECT_TRUE(hidden.empty()) << hidden.size() << " temporary files left, such as " << hidden.begin()->toStdString();
+  }
 }
 
 }  // namespace

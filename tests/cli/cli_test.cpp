@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -17,6 +18,8 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -57,9 +60,19 @@ struct Ran {
 // Runs dovetta-cli in `dir` with `input` on standard input, where nothing
 // of the user's session is there to keep Qt quiet: no XDG_RUNTIME_DIR, a
 // HOME that cannot be written.
+// With `user`, as that user.
+struct User {
+  uid_t uid;
+  gid_t gid;
+};
+
 Ran cli(const QStringList& arguments, const QString& dir, const QByteArray& input = {}, const QString& stdoutFile = {},
-        const QString& stdinFile = {}) {
+        const QString& stdinFile = {}, std::optional<User> user = std::nullopt) {
   QProcess p;
+  if (user)
+    p.setChildProcessModifier([user] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(user->gid) != 0 || ::setuid(user->uid) != 0) ::_exit(125);
+    });
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
   environment.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
@@ -348,16 +361,29 @@ INSTANTIATE_TEST_SUITE_P(
                },
                johnTo("link"), 1, "dovetta-cli: link: is a directory",
                [](const QString& d) { EXPECT_TRUE(QDir(d + "/folder").isEmpty()); }},
-        Output{"symlink_to_a_file_with_force",
+        // Not even with --force: a link another user planted would lead
+        // anywhere, a file root alone may write among them.
+        Output{"symlink_to_a_file_with_force_is_not_followed",
                [](const QString& d) {
                  put(d + "/real.txt", "old");
                  QFile::link(d + "/real.txt", d + "/link");
                },
-               {"--force", "john.txt", "-o", "link"}, 0, nullptr,
+               {"--force", "john.txt", "-o", "link"}, 1, "dovetta-cli: link: is a symbolic link; not followed",
                [](const QString& d) {
                  EXPECT_TRUE(S_ISLNK(modeOf(d + "/link", false)));
-                 EXPECT_EQ(read(d + "/real.txt"), kJohnGreek);
+                 EXPECT_EQ(read(d + "/real.txt"), "old");
                }},
+        Output{"symlink_to_a_file_beside_the_document",
+               [](const QString& d) {
+                 put(d + "/real.docx", "old");
+                 QFile::link(d + "/real.docx", d + "/essay-unicode.docx");
+               },
+               {"--force", "essay.docx"}, 1, "dovetta-cli: essay-unicode.docx: is a symbolic link; not followed",
+               [](const QString& d) { EXPECT_EQ(read(d + "/real.docx"), "old"); }},
+        Output{"fifo_beside_the_document",
+               [](const QString& d) { makeFifo(d + "/essay-unicode.docx"); },
+               {"--force", "essay.docx"}, 1, "dovetta-cli: essay-unicode.docx: is not a regular file",
+               [](const QString& d) { EXPECT_TRUE(S_ISFIFO(modeOf(d + "/essay-unicode.docx"))); }},
         Output{"symlink_to_the_input", [](const QString& d) { QFile::link(d + "/john.txt", d + "/link"); },
                {"--force", "john.txt", "-o", "link"}, 1, "dovetta-cli: link: is an input of this command; not written", nothing},
         Output{"hard_link_to_the_input",
@@ -604,6 +630,149 @@ TEST(Cli, FoldersConvertIntoTheSameTreeWithAnyNumberOfJobs) {
   EXPECT_TRUE(second.err.contains("john-unicode.txt: exists; --force writes over it")) << second.err.toStdString();
   EXPECT_TRUE(second.err.endsWith("dovetta-cli: 0 files converted, 28 skipped (24 whose output exists), 0 with warnings, 0 failed\n")) << second.err.toStdString();
   EXPECT_EQ(tree(in), before);
+}
+
+// An output folder that is an input root, or holds one, however it is
+// spelt: refused with one line, before anything is written. One inside a
+// root is passed over by the walk, and a second run finds nothing new, even
+// for names that would be patterns somewhere else.
+TEST(Cli, AnOutputFolderNeverHoldsAnInputRoot) {
+  const struct {
+    const char* what;
+    QStringList arguments;  // after "convert -r"
+    const char* refused;    // the line, or nullptr where it runs
+  } cases[] = {
+      {"a root as the output folder", {"a", "b", "--output-dir", "b", "--force"}, "dovetta-cli: b: holds the input b; the outputs go to a folder outside the inputs"},
+      {"a folder above the root", {"top/in", "--output-dir", "top"}, "dovetta-cli: top: holds the input top/in; the outputs go to a folder outside the inputs"},
+      {"with a closing slash", {"top/in", "--output-dir", "top/in/"}, "dovetta-cli: top/in/: holds the input top/in; the outputs go to a folder outside the inputs"},
+      {"through a link", {"link", "--output-dir", "top/./in"}, "dovetta-cli: top/./in: holds the input link; the outputs go to a folder outside the inputs"},
+      {"inside the root, with a closing slash", {"top/in", "--output-dir", "top/in/unicode/"}, nullptr},
+      {"inside the root, through a link", {"link", "--output-dir", "link/unicode"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("a"));
+    QDir().mkpath(dir.filePath("b"));
+    QDir().mkpath(dir.filePath("top/in"));
+    put(dir.filePath("a/x.txt"), kJohn);
+    put(dir.filePath("b/x.txt"), "original");
+    put(dir.filePath("top/in/x.txt"), kJohn);
+    writeDocx(dir.filePath("top/in/chapter [1].docx"), "lo/goj");
+    put(dir.filePath("top/in/notes*?.txt"), kJohn);
+    ASSERT_TRUE(QFile::link(dir.filePath("top/in"), dir.filePath("link")));
+    const auto before = tree(dir.path());
+    const Ran r = cli(QStringList{"convert", "-r"} + c.arguments, dir.path());
+    if (c.refused) {
+      EXPECT_EQ(r.exit, 1);
+      EXPECT_EQ(r.err, QString::fromUtf8(c.refused) + u'\n');
+      EXPECT_EQ(tree(dir.path()), before);
+      continue;
+    }
+    EXPECT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith("dovetta-cli: 3 files converted, 0 skipped, 0 with warnings, 0 failed\n")) << r.err.toStdString();
+    const Ran again = cli(QStringList{"convert", "-r"} + c.arguments, dir.path());
+    EXPECT_EQ(again.exit, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.err.endsWith("dovetta-cli: 0 files converted, 3 skipped (3 whose output exists), 0 with warnings, 0 failed\n")) << again.err.toStdString();
+    EXPECT_FALSE(again.err.contains("is an input")) << again.err.toStdString();
+  }
+  // Beside the inputs, twice, names with brackets and stars among them.
+  QTemporaryDir dir;
+  writeDocx(dir.filePath("chapter [1].docx"), "lo/goj");
+  put(dir.filePath("notes*?.txt"), kJohn);
+  EXPECT_EQ(cli({"convert", "-r", "."}, dir.path()).exit, 0);
+  const Ran again = cli({"convert", "-r", "."}, dir.path());
+  EXPECT_EQ(again.exit, 0) << again.err.toStdString();
+  EXPECT_TRUE(again.err.endsWith("dovetta-cli: 0 files converted, 2 skipped (2 whose output exists), 0 with warnings, 0 failed\n")) << again.err.toStdString();
+}
+
+// An unprivileged user, for what root could read anyway: made here where
+// the tests run as root; otherwise the reason there is none.
+std::optional<User> unprivilegedUser(std::string& why) {
+  if (::geteuid() != 0) {
+    why = "making a user needs root";
+    return std::nullopt;
+  }
+  const char* name = "dovetta-test";
+  if (!::getpwnam(name)) {
+    if (!QFile::exists(QStringLiteral("/usr/sbin/useradd"))) {
+      why = "no useradd here";
+      return std::nullopt;
+    }
+    QProcess::execute(QStringLiteral("/usr/sbin/useradd"),
+                      {"--system", "--no-create-home", "--shell", "/usr/sbin/nologin", QString::fromLatin1(name)});
+  }
+  const passwd* pw = ::getpwnam(name);
+  if (!pw) {
+    why = "useradd made no user";
+    return std::nullopt;
+  }
+  return User{pw->pw_uid, pw->pw_gid};
+}
+
+// What cannot be read is no silent gap: a line for each, counted as
+// failed, and the run exits 1.
+TEST(Cli, WhatCannotBeReadIsCountedAsFailed) {
+  const struct {
+    const char* what;
+    bool asUser;  // as an unprivileged user, whom the modes stop
+    std::function<void(const QString& in)> make;
+    const char* line;  // the error line's start, after "dovetta-cli: in/"
+  } cases[] = {
+      {"a folder", true, [](const QString& in) {
+         QDir().mkpath(in + "/locked");
+         put(in + "/locked/b.txt", kJohn);
+         ::chown(QFile::encodeName(in + "/locked").constData(), 0, 0);
+         ::chmod(QFile::encodeName(in + "/locked").constData(), 0700);
+       }, "locked: cannot read the folder: Permission denied"},
+      {"a file", true, [](const QString& in) {
+         put(in + "/secret.txt", kJohn);
+         ::chown(QFile::encodeName(in + "/secret.txt").constData(), 0, 0);
+         ::chmod(QFile::encodeName(in + "/secret.txt").constData(), 0600);
+       }, "secret.txt: Permission denied"},
+      {"a path longer than PATH_MAX", false, [](const QString& in) {
+         int fd = ::open(QFile::encodeName(in).constData(), O_RDONLY | O_DIRECTORY);
+         const QByteArray name(200, 'd');
+         for (int i = 0; i < 25; ++i) {
+           ASSERT_EQ(::mkdirat(fd, name.constData(), 0755), 0);
+           const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY);
+           ::close(fd);
+           fd = next;
+         }
+         const int file = ::openat(fd, "x.txt", O_WRONLY | O_CREAT, 0644);
+         ASSERT_EQ(::write(file, kJohn.constData(), static_cast<std::size_t>(kJohn.size())), kJohn.size());
+         ::close(file);
+         ::close(fd);
+       }, "dddd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<User> user;
+    if (c.asUser) {
+      std::string why;
+      user = unprivilegedUser(why);
+      if (!user) {
+        std::printf("skipped %s: %s\n", c.what, why.c_str());
+        continue;
+      }
+    }
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in");
+    QDir().mkpath(in + "/open");
+    put(in + "/open/a.txt", kJohn);
+    c.make(in);
+    if (user) {
+      ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+      for (const QString& path : {in, in + "/open"}) ::chown(QFile::encodeName(path).constData(), user->uid, user->gid);
+    }
+    const Ran r = cli({"convert", "-r", "in"}, dir.path(), {}, {}, {}, user);
+    EXPECT_EQ(r.exit, 1) << r.err.toStdString();
+    const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << r.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("dovetta-cli: in/") + QString::fromUtf8(c.line))) << lines[0].left(200).toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("dovetta-cli: 1 file converted, 0 skipped, 0 with warnings, 1 failed"));
+    EXPECT_EQ(read(in + "/open/a-unicode.txt"), kJohnGreek);
+  }
 }
 
 // In a folder, English notes are not turned into Greek letters: they are

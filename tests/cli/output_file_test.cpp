@@ -97,16 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
                  EXPECT_EQ(read(d + "/out"), kNew);
                  EXPECT_EQ(modeOf(d + "/out") & 0777, 0640u);
                }},
-        Target{"symlink_to_a_file_replaces_the_file",
+        Target{"symlink_to_a_file_is_not_followed",
                [](const QString& d) {
                  QDir(d).mkdir("real");
                  put(d + "/real/file", "old");
                  QFile::link(d + "/real/file", d + "/out");
                },
-               nullptr,
+               "is a symbolic link; not followed",
                [](const QString& d) {
                  EXPECT_TRUE(S_ISLNK(modeOf(d + "/out", false)));
-                 EXPECT_EQ(read(d + "/real/file"), kNew);
+                 EXPECT_EQ(read(d + "/real/file"), "old");
                  EXPECT_EQ(entries(d + "/real"), QStringList{"file"});
                }},
         Target{"fifo_is_written_into",
@@ -148,6 +148,75 @@ INSTANTIATE_TEST_SUITE_P(
         Target{"dangling_symlink_is_refused", [](const QString& d) { QFile::link(d + "/nowhere", d + "/out"); },
                "is a symbolic link to nothing", [](const QString& d) { EXPECT_FALSE(QFile::exists(d + "/nowhere")); }}),
     [](const testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
+
+// Another user plants something at the target after the look at it and
+// before the output takes the name: it is never followed, and without
+// `replace` never replaced.
+struct Planted {
+  const char* name;
+  bool existed;  // a regular file was there at the look
+  bool replace;
+  bool link;     // planted: a link to the secret, or else a file of its own
+  const char* error;
+  QByteArray after;  // what `out` reads as afterwards (through a link, the secret)
+};
+
+void PrintTo(const Planted& p, std::ostream* os) { *os << p.name; }
+
+class Plants : public testing::TestWithParam<Planted> {};
+
+QString plantedAt;  // the folder the hook plants into
+bool plantLink = false;
+
+TEST_P(Plants, NeitherFollowedNorReplaced) {
+  const Planted& p = GetParam();
+  QTemporaryDir dir;
+  plantedAt = dir.path();
+  plantLink = p.link;
+  const QString out = dir.filePath(QStringLiteral("out"));
+  put(dir.filePath(QStringLiteral("secret")), "secret");
+  if (p.existed) put(out, "old");
+  setBeforeNamingHook([](const QByteArray& target) {
+    ::unlink(target.constData());
+    if (plantLink) ASSERT_EQ(::symlink(QFile::encodeName(plantedAt + "/secret").constData(), target.constData()), 0);
+    else put(QFile::decodeName(target), "planted");
+  });
+  const QString error = writeOutputFile(out, kNew, {.replace = p.replace, .streams = false});
+  setBeforeNamingHook(nullptr);
+  EXPECT_EQ(error, p.error ? out + QStringLiteral(": ") + QString::fromUtf8(p.error) : QString());
+  EXPECT_EQ(read(dir.filePath(QStringLiteral("secret"))), "secret") << "the link was followed";
+  EXPECT_EQ(read(out), p.after);
+  EXPECT_EQ(entries(dir.path()), (QStringList{"out", "secret"})) << "a temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputFile, Plants,
+                         testing::Values(Planted{"link_at_a_free_name", false, false, true, "File exists", "secret"},
+                                         Planted{"file_at_a_free_name", false, false, false, "File exists", "planted"},
+                                         Planted{"link_at_a_free_name_with_replace", false, true, true, nullptr, kNew},
+                                         Planted{"link_for_a_file_replaced", true, true, true, nullptr, kNew},
+                                         Planted{"file_for_a_file_replaced", true, true, false, nullptr, kNew}),
+                         [](const testing::TestParamInfo<Planted>& info) { return std::string(info.param.name); });
+
+TEST(OutputFile, AFileThereIsKeptWithoutReplace) {
+  QTemporaryDir dir;
+  const QString out = dir.filePath(QStringLiteral("out"));
+  put(out, "old");
+  EXPECT_EQ(writeOutputFile(out, kNew, {.replace = false, .streams = true}), out + QStringLiteral(": File exists"));
+  EXPECT_EQ(read(out), "old");
+}
+
+// The temporary file beside the target takes a name that fits where the
+// target's own does, however long.
+TEST(OutputFile, ALongNameFitsItsTemporaryFile) {
+  QTemporaryDir dir;
+  for (const int length : {240, 250, 255}) {
+    const QString out = dir.filePath(QString(length, u'n'));
+    EXPECT_EQ(writeOutputFile(out, kNew), QString()) << length;
+    EXPECT_EQ(read(out), kNew) << length;
+    QFile::remove(out);
+  }
+  EXPECT_TRUE(entries(dir.path()).isEmpty());
+}
 
 TEST(OutputFile, MissingFolderNamesThePath) {
   QTemporaryDir dir;

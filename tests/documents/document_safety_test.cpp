@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include "documents/archive.h"
 #include "documents/documents.h"
 #include "document_support.h"
 
@@ -242,6 +243,62 @@ TEST(BoundedResources, ZipBombsNeverInflateMoreThanTheLimits) {
       EXPECT_LT(converted.size(), 3 << 20);
     }
     QFile::remove(dir.filePath(QStringLiteral("bomb-unicode.docx")));
+  }
+}
+
+// Many parts, each within its own limits, that would inflate past what one
+// document may hold in all; and a part past its ratio: each refusal names
+// its own rule, and the pool the document drew on has all of it back.
+TEST(BoundedResources, ADocumentHasOneBudgetForAllItsParts) {
+  const QByteArray header = wordDocument("<w:p><w:r><w:t>" + QByteArray(1 << 20, 'a') + "</w:t></w:r></w:p>", "w:hdr");
+  std::vector<Related> headers;
+  for (int i = 0; i < 40; ++i) headers.push_back({QStringLiteral("word/header%1.xml").arg(i), QStringLiteral("header"), header});
+  const QByteArray manyHeaders = wordPackage(wordDocument("<w:p>" + kGreekRun + "</w:p>"), headers);
+  const QByteArray ratioBomb = bombIn(wordPackage(wordDocument("<w:p>" + kGreekRun + "</w:p>")), QStringLiteral("word/document.xml"),
+                                      qint64(17) << 20, true);
+  InflationPool pool(qint64(64) << 20);
+  const struct {
+    const char* what;
+    const QByteArray& document;
+    DocumentLimits limits;
+    const char* error;
+  } cases[] = {
+      {"headers past the whole budget", manyHeaders, {.total = qint64(8) << 20, .pool = &pool},
+       "refused: its parts would inflate to more than 8 MiB in all (more than any real document holds)"},
+      {"headers within it", manyHeaders, {.total = qint64(64) << 20, .pool = &pool}, nullptr},
+      {"a part past its ratio", ratioBomb, {.pool = &pool},
+       "refused: word/document.xml would inflate to more than 200 times its compressed size, and past 16 MiB "
+       "(more than any real document holds)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DocumentOutcome o = convertDocumentBytes(c.document, kFont, c.limits);
+    EXPECT_EQ(o.error, c.error ? QString::fromUtf8(c.error) : QString());
+    EXPECT_EQ(o.bytes.isEmpty(), c.error != nullptr);
+    EXPECT_EQ(pool.inUse(), 0);
+  }
+}
+
+// A share of the pool is what the document's members say they hold, at
+// most its budget; it is given back with the last copy of the archive.
+TEST(BoundedResources, ADocumentTakesItsShareOfThePoolAndGivesItBack) {
+  InflationPool pool(qint64(64) << 20);
+  const QByteArray package = wordPackage(wordDocument("<w:p>" + kGreekRun + "</w:p>"));
+  const Archive read = Archive::read(package);
+  const QString types = QStringLiteral("[Content_Types].xml");
+  qint64 declared = 0;
+  for (const ArchiveMember& m : read.members) declared += static_cast<qint64>(m.info.uncompressedSize);
+  // A budget that holds the first part read and no more, and one that holds all.
+  for (const qint64 total : {static_cast<qint64>(read.find(types)->info.uncompressedSize), qint64(64) << 20}) {
+    const DocumentLimits limits{.total = total, .pool = &pool};
+    {
+      const Archive archive = Archive::read(package);
+      archive.inflate(types, limits);
+      EXPECT_EQ(pool.inUse(), std::min(declared, total)) << total;
+      const Archive copy = archive;
+      EXPECT_EQ(pool.inUse(), std::min(declared, total)) << "a copy shares it";
+    }
+    EXPECT_EQ(pool.inUse(), 0);
   }
 }
 
