@@ -603,8 +603,22 @@ std::size_t cutPoint(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t i = text.size(); i-- > 1;)
     if (cuttableBefore(p[i])) return i;
-  for (std::size_t i = text.size(); i-- > 1;)
+  // Between two letters, or between the marks of a small letter and the
+  // letter after them, where none of the marks is one a typing habit reads
+  // at a word's end: the small letter takes them all whatever follows. A
+  // run of marks is looked over once, so the search stays linear.
+  const auto code = [&](std::size_t i) -> const Code* { return p[i] < 0x80 ? &kCodes[p[i]] : nullptr; };
+  for (std::size_t i = text.size(); i-- > 1;) {
     if (cuttableBetweenLetters(p[i - 1], p[i])) return i;
+    const Code* after = code(i);
+    if (!after || (after->kind != Class::small && after->kind != Class::capital && after->kind != Class::letter)) continue;
+    std::size_t j = i;
+    std::uint16_t marks = 0;
+    while (j > 0 && code(j - 1) && code(j - 1)->kind == Class::mark) marks |= code(--j)->marks;
+    if (j == i) continue;
+    if (j > 0 && code(j - 1) && code(j - 1)->kind == Class::small && !(marks & code(j - 1)->habit)) return i;
+    i = j;  // no place inside the run, nor before it
+  }
   return 0;
 }
 
