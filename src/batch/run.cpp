@@ -2,12 +2,35 @@
 #include "batch/run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "io/output_file.h"
 
 namespace dovetta::batch {
+
+int defaultJobs() {
+#if defined(__linux__)
+  // The set may be larger than CPU_SETSIZE on a machine of many CPUs.
+  for (int cpus = CPU_SETSIZE; cpus <= (1 << 16); cpus *= 2) {
+    cpu_set_t* set = CPU_ALLOC(cpus);
+    if (!set) break;
+    const std::size_t size = CPU_ALLOC_SIZE(cpus);
+    CPU_ZERO_S(size, set);
+    const int got = ::sched_getaffinity(0, size, set);
+    const int count = got == 0 ? CPU_COUNT_S(size, set) : 0;
+    CPU_FREE(set);
+    if (got == 0) return std::max(1, count);
+    if (errno != EINVAL) break;
+  }
+#endif
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 Counts run(const Walk& walk, const QString& outputDir, const Settings& settings, int jobs, Listener& listener) {
   const std::vector<Output> outputs = decideOutputs(walk.inputs, outputDir, settings.keepExisting);

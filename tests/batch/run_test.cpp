@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include <sched.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -106,6 +108,25 @@ struct Case {
   QByteArray written;          // the output's bytes afterwards, or a word of its document part; empty: no file
   std::size_t warnings = 0;
 };
+
+// The default job count is the CPUs the process may run on, as taskset
+// sets them, not the machine's: on one allowed CPU, one job.
+TEST(BatchRun, DefaultJobsFollowTheCpusAllowed) {
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(defaultJobs(), CPU_COUNT(&all));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  for (const int allowed : {1, 2}) {
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = first, n = 0; cpu < CPU_SETSIZE && n < allowed; ++cpu)
+      if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &some), ++n;
+    ASSERT_EQ(::sched_setaffinity(0, sizeof some, &some), 0);
+    EXPECT_EQ(defaultJobs(), std::min(allowed, CPU_COUNT(&all)));
+  }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+}
 
 TEST(BatchRun, EachJobReportsItsResultLinesAndOutputWithAnyNumberOfThreads) {
   for (const int threads : {1, 4}) {
