@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
@@ -78,6 +77,29 @@ QString escaped(QStringView s, char32_t highest, bool attribute) {
   return out;
 }
 
+// The name in `encoding = "…"` (or '…') of a declaration: letters, digits
+// and ._- only, as a regular expression would take it, with none compiled
+// for every part.
+std::optional<QString> declaredEncoding(QByteArrayView head) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const auto nameChar = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+  };
+  for (qsizetype at = head.indexOf("encoding"); at >= 0; at = head.indexOf("encoding", at + 1)) {
+    qsizetype i = at + 8;
+    while (i < head.size() && blank(head[i])) ++i;
+    if (i >= head.size() || head[i] != '=') continue;
+    ++i;
+    while (i < head.size() && blank(head[i])) ++i;
+    if (i >= head.size() || (head[i] != '"' && head[i] != '\'')) continue;
+    const qsizetype from = ++i;
+    while (i < head.size() && nameChar(head[i])) ++i;
+    if (i == from || i >= head.size() || (head[i] != '"' && head[i] != '\'')) continue;
+    return QString::fromLatin1(head.sliced(from, i - from));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 XmlText decodeXml(const QByteArray& bytes, const QString& part) {
@@ -99,10 +121,8 @@ XmlText decodeXml(const QByteArray& bytes, const QString& part) {
     encoding = QStringConverter::Utf16BE;
   } else if (starts("<?xml", 5)) {
     const qsizetype end = bytes.indexOf("?>");
-    const QRegularExpression declared(QStringLiteral(R"(encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])"));
-    const auto m = declared.match(QString::fromLatin1(bytes.left(end < 0 ? 200 : end)));
-    if (m.hasMatch()) {
-      const QString name = m.captured(1).toUpper();
+    if (const std::optional<QString> declared = declaredEncoding(QByteArrayView(bytes).first(std::min(bytes.size(), end < 0 ? qsizetype(200) : end)))) {
+      const QString name = declared->toUpper();
       if (name == u"UTF-8" || name == u"UTF8") {
       } else if (name == u"ISO-8859-1" || name == u"ISO_8859-1" || name == u"LATIN1" || name == u"L1" ||
                  name == u"ISO-IR-100" || name == u"CP819") {
@@ -112,7 +132,7 @@ XmlText decodeXml(const QByteArray& bytes, const QString& part) {
         encoding = QStringConverter::Latin1;
         x.highest = 0x7F;
       } else {
-        throw DocumentError(QStringLiteral("%1 is written in %2, an encoding this program does not read").arg(part, m.captured(1)));
+        throw DocumentError(QStringLiteral("%1 is written in %2, an encoding this program does not read").arg(part, *declared));
       }
     }
   }

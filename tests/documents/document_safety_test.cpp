@@ -68,6 +68,30 @@ TEST(LegalXml, AnEncodingNotReadIsRefusedByName) {
   EXPECT_TRUE(o.bytes.isEmpty());
 }
 
+// The declared encoding is found however the declaration is spaced and
+// quoted, and in any case.
+TEST(LegalXml, TheDeclaredEncodingIsReadAsWritten) {
+  const struct {
+    const char* declaration;
+    const char* refusedName;  // nullptr where it converts
+  } kCases[] = {
+      {R"(<?xml version="1.0" encoding = 'shift_jis' ?>)", "shift_jis"},
+      {"<?xml version='1.0'\n  encoding=\"EUC-JP\"?>", "EUC-JP"},
+      {R"(<?xml version="1.0" encoding='l1' standalone="yes"?>)", nullptr},
+      {R"(<?xml version="1.0" encoding="utf8"?>)", nullptr},
+      {R"(<?xml version="1.0" standalone="yes"?>)", nullptr},
+  };
+  for (const auto& c : kCases) {
+    const QByteArray part = QByteArray(c.declaration) +
+                            R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body/></w:document>)";
+    const DocumentOutcome o = convertDocumentBytes(wordPackage(part), kFont);
+    if (c.refusedName)
+      EXPECT_TRUE(o.error.contains(QString::fromLatin1(c.refusedName)) && o.error.contains(u"does not read")) << o.error.toStdString();
+    else
+      EXPECT_EQ(o.error, QString()) << c.declaration;
+  }
+}
+
 TEST(LegalXml, InsertedNamesUseThePrefixesTheDocumentBinds) {
   const QByteArray body = R"(<x:document xmlns:x="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><x:body><x:p><x:r><x:rPr><x:b/></x:rPr><x:t>a)</x:t></x:r><x:r><x:t>x</x:t></x:r></x:p></x:body></x:document>)";
   // The whole paragraph in SPIonic through the document defaults.
