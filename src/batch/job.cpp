@@ -106,7 +106,7 @@ FileResult finishDocument(const documents::DocumentOutcome& o, const QString& ta
 }
 
 FileResult convertOneDocument(const QString& in, DocumentKind kind, const QString& target, const Inputs& inputs,
-                              const Settings& settings, FileReport& report, bool inFolder) {
+                              const Settings& settings, FileReport& report, bool inFolder, const ReadBytes* read) {
   const auto failed = [&](const QString& reason) {
     report.error(reason);
     return FileResult{Result::failed};
@@ -125,8 +125,12 @@ FileResult convertOneDocument(const QString& in, DocumentKind kind, const QStrin
   if (kind == DocumentKind::olderFormat) {
     o = documents::convertOlderDocument(in, settings.font, settings.to, 120, settings.options());
   } else {
+    const bool unchanged = read && !read->bytes.isEmpty() && read->device == static_cast<quint64>(st.st_dev) &&
+                           read->inode == static_cast<quint64>(st.st_ino) && read->size == static_cast<qint64>(st.st_size) &&
+                           read->modifiedNs == static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     QByteArray bytes;
-    if (const QString error = io::readFile(in, bytes); !error.isEmpty()) return failed(error);
+    if (unchanged) bytes = read->bytes;
+    else if (const QString error = io::readFile(in, bytes); !error.isEmpty()) return failed(error);
     o = documents::convertDocumentBytes(bytes, settings.font, {}, settings.options());
   }
   return finishDocument(o, target, report, inFolder);
@@ -179,7 +183,8 @@ FileResult convertInFolder(const Input& input, const Output& output, const Input
     report.error(QStringLiteral("cannot make the folder %1: %2").arg(folder, error));
     return {Result::failed};
   }
-  if (input.kind != DocumentKind::text) return convertOneDocument(input.path, input.kind, target, inputs, settings, report, true);
+  if (input.kind != DocumentKind::text)
+    return convertOneDocument(input.path, input.kind, target, inputs, settings, report, true, &input.read);
   if (const auto no = refusal(target, inputs, settings)) {
     report.add(*no);
     return {inputs.contains(io::regularFileId(target)) ? Result::failed : Result::skipped};

@@ -107,8 +107,9 @@ bool textFits(const QString& target);
 // folder the summary counts the conversions, and no file says its own.
 FileResult finishDocument(const documents::DocumentOutcome& o, const QString& target, FileReport& report, bool inFolder);
 
+// `read`: the bytes the walk read, used where the file is still as it was.
 FileResult convertOneDocument(const QString& in, DocumentKind kind, const QString& target, const Inputs& inputs,
-                              const Settings& settings, FileReport& report, bool inFolder = false);
+                              const Settings& settings, FileReport& report, bool inFolder = false, const ReadBytes* read = nullptr);
 
 // Converts one text into `out`; an error of the output is returned as is,
 // one of the input is reported. `alreadyRead` as for convertText.

@@ -216,6 +216,24 @@ TEST(BatchRun, AnOutputFolderTakesTheTreeAndASecondRunFindsNothingNew) {
   }
 }
 
+// The walk reads a small document whole to name its output, and its job
+// converts those bytes rather than reading it again; a document changed
+// after the walk is read again, and its new text converted.
+TEST(BatchRun, ADocumentIsReadOnceUnlessItChangedAfterTheWalk) {
+  Folder f;
+  put(f.at("same.docx"), docx("lo/goj"));
+  put(f.at("changed.docx"), docx("lo/goj"));
+  const QString out = f.dir.filePath(QStringLiteral("out"));
+  const Walk w = walk({f.in}, out, QStringLiteral("docx"), false, 2);
+  for (const Input& i : w.inputs) EXPECT_FALSE(i.read.bytes.isEmpty()) << i.path.toStdString();
+  put(f.at("changed.docx"), docx("qeo/j"));
+  Recorder r;
+  EXPECT_EQ(run(w, out, Settings{documents::kDefaultFont}, 2, r).converted, 2u);
+  const auto body = [&](const char* name) { return QString::fromUtf8(member(unzip(read(out + u'/' + QString::fromUtf8(name))), "word/document.xml")); };
+  EXPECT_TRUE(body("same.docx").contains(QStringLiteral("λόγος")));
+  EXPECT_TRUE(body("changed.docx").contains(QStringLiteral("θεός"))) << body("changed.docx").toStdString();
+}
+
 // A folder of notes beside the Greek: only the text that reads as SPIonic
 // Greek is converted, and each other text says why it was not; with
 // everyText, or given by itself, any text is.
