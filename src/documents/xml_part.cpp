@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
+#include <expat.h>
+
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QXmlStreamReader>
 
 namespace dovetta::documents {
 namespace {
@@ -150,18 +151,37 @@ XmlText decodeXml(const QByteArray& bytes, const QString& part) {
 QByteArray encodeXml(const XmlText& how, const QString& text) {
   const auto encoding = QStringConverter::encodingForName(how.encoding == u"US-ASCII" ? "ISO-8859-1" : how.encoding.toLatin1().constData());
   QStringEncoder encoder(encoding.value_or(QStringConverter::Utf8), QStringConverter::Flag::Stateless);
-  QByteArray out = how.bom;
-  out += QByteArray(encoder(text));
+  // Into one array, not a copy of another: a part may be tens of MiB.
+  QByteArray out = encoder(text);
+  if (!how.bom.isEmpty()) out.prepend(how.bom);
   return out;
 }
 
 std::optional<QString> xmlProblem(const QByteArray& bytes) {
-  QXmlStreamReader r(bytes);
-  while (!r.atEnd()) {
-    if (r.readNext() == QXmlStreamReader::DTD) return QStringLiteral("it holds a document type declaration");
+  // Expat, with namespaces, reads the bytes in the encoding they declare,
+  // a piece at a time, and keeps nothing of them.
+  XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
+  if (!parser) return QStringLiteral("no memory to parse it");
+  bool doctype = false;
+  XML_SetUserData(parser, &doctype);
+  XML_SetStartDoctypeDeclHandler(parser, [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    *static_cast<bool*>(data) = true;
+  });
+  constexpr qsizetype kPiece = qsizetype(1) << 20;
+  XML_Status status = XML_STATUS_OK;
+  for (qsizetype at = 0; status == XML_STATUS_OK && !doctype;) {
+    const qsizetype n = std::min(kPiece, bytes.size() - at);
+    status = XML_Parse(parser, bytes.constData() + at, static_cast<int>(n), at + n == bytes.size());
+    at += n;
+    if (at == bytes.size()) break;
   }
-  if (r.hasError()) return QStringLiteral("%1 at line %2").arg(r.errorString()).arg(r.lineNumber());
-  return std::nullopt;
+  std::optional<QString> problem;
+  if (doctype) problem = QStringLiteral("it holds a document type declaration");
+  else if (status != XML_STATUS_OK)
+    problem = QStringLiteral("%1 at line %2").arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser))))
+                  .arg(XML_GetCurrentLineNumber(parser));
+  XML_ParserFree(parser);
+  return problem;
 }
 
 QString escapeXmlText(QStringView s, char32_t highest) { return escaped(s, highest, false); }

@@ -16,6 +16,8 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include "documents/xml_part.h"
+
 #include "documents/documents.h"
 #include "document_support.h"
 
@@ -90,6 +92,33 @@ TEST(LegalXml, TheDeclaredEncodingIsReadAsWritten) {
     else
       EXPECT_EQ(o.error, QString()) << c.declaration;
   }
+}
+
+// The check of every rewritten part: well-formed XML with its namespaces
+// bound, in the encoding it declares, without a document type declaration.
+TEST(LegalXml, TheCheckOfARewrittenPartRefusesWhatIsNotWellFormed) {
+  const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray("<\0a\0/\0>\0", 8);
+  const struct {
+    QByteArray xml;
+    bool wellFormed;
+  } kCases[] = {
+      {R"(<?xml version="1.0" encoding="UTF-8"?><w:a xmlns:w="urn:x"><w:b c="1">&amp;&#x3B1;</w:b></w:a>)", true},
+      {R"(<?xml version="1.0" encoding="ISO-8859-1"?><a>)" + QByteArray("\xE9") + "</a>", true},
+      {utf16, true},
+      {"<a><b></a></b>", false},
+      {"<w:a/>", false},                       // an unbound prefix
+      {R"(<a b="1" b="2"/>)", false},          // an attribute twice
+      {"<a>&nbsp;</a>", false},                // an entity XML does not know
+      {"<!DOCTYPE a><a/>", false},
+      {"<a>\xC3</a>", false},                  // no UTF-8
+      {"<a/><b/>", false},
+      {"", false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(!xmlProblem(c.xml).has_value(), c.wellFormed) << c.xml.toStdString();
+  EXPECT_EQ(xmlProblem("<!DOCTYPE a><a/>").value_or(QString()), QStringLiteral("it holds a document type declaration"));
+  // Longer than one piece of the parse.
+  EXPECT_FALSE(xmlProblem("<a>" + QByteArray(3 << 20, 'x') + "</a>").has_value());
+  EXPECT_TRUE(xmlProblem("<a>" + QByteArray(3 << 20, 'x') + "</b>").has_value());
 }
 
 TEST(LegalXml, InsertedNamesUseThePrefixesTheDocumentBinds) {
