@@ -9,6 +9,9 @@
 #if defined(__linux__)
 #include <sched.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "io/output_file.h"
 
@@ -33,6 +36,14 @@ int defaultJobs() {
 }
 
 Counts run(const Walk& walk, const QString& outputDir, const Settings& settings, int jobs, Listener& listener) {
+#if defined(__GLIBC__)
+  // Each thread's arena would hand the top of its heap back to the system
+  // after every file above 128 KiB, and each such madvise stops every
+  // other thread's CPU to flush its TLB: with many jobs, more CPU went on
+  // that than on some conversions. Freed memory stays for the next file,
+  // up to 16 MiB an arena.
+  if (jobs > 1) mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
   const std::vector<Output> outputs = decideOutputs(walk.inputs, outputDir, settings.keepExisting);
   Inputs inputs;
   for (const Input& i : walk.inputs)
