@@ -245,10 +245,14 @@ Classified classifyContent(const QString& path, const QString& to, bool extensio
   // descriptor.
   QByteArray rest;
   if (extension && format->outputKind && io::readAll(fd, rest).isEmpty()) {
+    const QByteArray whole = head + rest;
     try {
-      c.extension = format->outputKind(head + rest, {});
+      c.extension = format->outputKind(whole, {});
     } catch (const documents::DocumentError&) {
     }
+    if (struct stat st {}; ::fstat(fd, &st) == 0)
+      c.read = {whole, static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino), static_cast<qint64>(st.st_size),
+                static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   }
   ::close(fd);
   return c;
@@ -268,18 +272,26 @@ DocumentKind kindOf(const QString& path) { return classify(path, {}, false).kind
 
 namespace {
 
-void classifyInto(Input& input, const QString& to) {
-  const Classified c = classify(input.path, to, true, input.id);
+// What a walk keeps of the documents it read whole, so that their jobs
+// read them no more: each small one, up to a total.
+constexpr qint64 kKeptDocument = qint64(1) << 20;
+constexpr qint64 kKeptInAll = qint64(64) << 20;
+
+void classifyInto(Input& input, const QString& to, std::atomic<qint64>& kept) {
+  Classified c = classify(input.path, to, true, input.id);
   input.kind = c.kind;
   input.extension = c.extension;
   input.looksLikeText = c.looksLikeText;
   input.plainText = c.plainText;
+  const qint64 size = c.read.bytes.size();
+  if (size > 0 && size <= kKeptDocument && kept.fetch_add(size) + size <= kKeptInAll) input.read = std::move(c.read);
 }
 
 }  // namespace
 
 void classifyAll(std::vector<Input>& inputs, const QString& to, int jobs) {
-  inParallel(inputs.size(), jobs, [&](std::size_t i) { classifyInto(inputs[i], to); });
+  std::atomic<qint64> kept{0};
+  inParallel(inputs.size(), jobs, [&](std::size_t i) { classifyInto(inputs[i], to, kept); });
 }
 
 Walk walk(const QStringList& roots, const QString& outputDir, const QString& to, bool office, int jobs) {
@@ -327,7 +339,8 @@ Walk walk(const QStringList& roots, const QString& outputDir, const QString& to,
   std::vector<Input*> all;
   for (std::vector<Input>& folder : folders)
     for (Input& file : folder) all.push_back(&file);
-  inParallel(all.size(), jobs, [&](std::size_t i) { classifyInto(*all[i], to); });
+  std::atomic<qint64> kept{0};
+  inParallel(all.size(), jobs, [&](std::size_t i) { classifyInto(*all[i], to, kept); });
   for (const std::size_t i : named) folders[i].front().plainText = false;
 
   std::set<std::pair<unsigned long long, unsigned long long>> seenFiles;

@@ -30,6 +30,14 @@ namespace dovetta::batch {
 using documents::DocumentKind;
 
 // What an input's output is named after.
+// A document's bytes as the walk read them, with what the file was then,
+// so that its job need not read it again while it is unchanged.
+struct ReadBytes {
+  QByteArray bytes;  // empty where not kept
+  quint64 device = 0, inode = 0;
+  qint64 size = -1, modifiedNs = 0;
+};
+
 struct Input {
   QString path;
   DocumentKind kind = DocumentKind::text;
@@ -38,6 +46,7 @@ struct Input {
   bool looksLikeText = true;  // no NUL in its first block: text, not some binary file
   bool plainText = false;     // text found in a folder that does not read as SPIonic Greek
   std::optional<io::FileId> id = std::nullopt;  // the file the walk found: one swapped for another meanwhile is not read
+  ReadBytes read{};           // a small package read whole to name its output's kind
 };
 
 // One reading of a file: its kind by content, and where `extension` is
@@ -54,6 +63,7 @@ struct Classified {
   QString extension;
   bool looksLikeText = true;
   bool plainText = false;
+  ReadBytes read{};  // a package read whole for its extension
 };
 // With `id`, as io::openRegularToRead.
 Classified classify(const QString& path, const QString& to, bool extension, const std::optional<io::FileId>& id = std::nullopt);

@@ -116,7 +116,7 @@ FileResult finishDocument(const documents::DocumentOutcome& o, const QString& ta
 
 FileResult convertOneDocument(const QString& in, DocumentKind kind, const QString& target, const Inputs& inputs,
                               const Settings& settings, FileReport& report, bool inFolder, const std::optional<io::FileId>& id,
-                              bool targetNamed) {
+                              bool targetNamed, const ReadBytes* read) {
   const auto failed = [&](const QString& reason) {
     report.error(reason);
     return FileResult{Result::failed};
@@ -139,11 +139,16 @@ FileResult convertOneDocument(const QString& in, DocumentKind kind, const QStrin
   } else if (kind == DocumentKind::olderFormat && !id) {
     o = documents::convertOlderDocument(in, settings.font, settings.to, 120, settings.options());
   } else {
-    // A file a folder listed is read here, through the checked descriptor,
-    // and LibreOffice gets its bytes: never the name, which could have
-    // been swapped since.
+    // A file a folder listed is read here, through the checked descriptor
+    // (or taken as the walk read it, where it is still that file), and
+    // LibreOffice gets its bytes: never the name, which could have been
+    // swapped since.
+    const bool unchanged = read && !read->bytes.isEmpty() && read->device == static_cast<quint64>(st.st_dev) &&
+                           read->inode == static_cast<quint64>(st.st_ino) && read->size == static_cast<qint64>(st.st_size) &&
+                           read->modifiedNs == static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     QByteArray bytes;
-    if (const QString error = io::readFile(in, bytes, qint64(1) << 31, id); !error.isEmpty()) return failed(error);
+    if (unchanged) bytes = read->bytes;
+    else if (const QString error = io::readFile(in, bytes, qint64(1) << 31, id); !error.isEmpty()) return failed(error);
     o = kind == DocumentKind::olderFormat
             ? documents::convertOlderDocumentBytes(bytes, QFileInfo(in).suffix().toLower(), settings.font, settings.to, 120, settings.options())
             : documents::convertDocumentBytes(bytes, settings.font, {}, settings.options());
@@ -198,7 +203,8 @@ FileResult convertInFolder(const Input& input, const Output& output, const Input
     report.error(QStringLiteral("cannot make the folder %1: %2").arg(folder, error));
     return {Result::failed};
   }
-  if (input.kind != DocumentKind::text) return convertOneDocument(input.path, input.kind, target, inputs, settings, report, true, input.id);
+  if (input.kind != DocumentKind::text)
+    return convertOneDocument(input.path, input.kind, target, inputs, settings, report, true, input.id, false, &input.read);
   if (const auto no = refusal(target, inputs, settings)) {
     report.add(*no);
     return {inputs.contains(io::regularFileId(target)) ? Result::failed : Result::skipped};

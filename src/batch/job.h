@@ -119,10 +119,12 @@ FileResult finishDocument(const documents::DocumentOutcome& o, const QString& ta
 io::OutputRules outputRules(const Settings& settings, bool named);
 
 // With `id`, the input is the file a folder listed (io::openRegularToRead);
-// `targetNamed`, the user named the target.
+// `targetNamed`, the user named the target; `read`, the bytes the walk
+// read, used where the file is still as it was.
 FileResult convertOneDocument(const QString& in, DocumentKind kind, const QString& target, const Inputs& inputs,
                               const Settings& settings, FileReport& report, bool inFolder = false,
-                              const std::optional<io::FileId>& id = std::nullopt, bool targetNamed = false);
+                              const std::optional<io::FileId>& id = std::nullopt, bool targetNamed = false,
+                              const ReadBytes* read = nullptr);
 
 // Converts one text into `out`; an error of the output is returned as is,
 // one of the input is reported. `alreadyRead` and `id` as for convertText.

@@ -2,15 +2,49 @@
 #include "batch/run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "io/output_file.h"
 
 namespace dovetta::batch {
 
+int defaultJobs() {
+#if defined(__linux__)
+  // The set may be larger than CPU_SETSIZE on a machine of many CPUs.
+  for (int cpus = CPU_SETSIZE; cpus <= (1 << 16); cpus *= 2) {
+    cpu_set_t* set = CPU_ALLOC(cpus);
+    if (!set) break;
+    const std::size_t size = CPU_ALLOC_SIZE(cpus);
+    CPU_ZERO_S(size, set);
+    const int got = ::sched_getaffinity(0, size, set);
+    const int count = got == 0 ? CPU_COUNT_S(size, set) : 0;
+    CPU_FREE(set);
+    if (got == 0) return std::max(1, count);
+    if (errno != EINVAL) break;
+  }
+#endif
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 Counts run(const Walk& walk, const QString& outputDir, const Settings& given, int jobs, Listener& listener) {
+#if defined(__GLIBC__)
+  // Each thread's arena would hand the top of its heap back to the system
+  // after every file above 128 KiB, and each such madvise stops every
+  // other thread's CPU to flush its TLB: with many jobs, more CPU went on
+  // that than on some conversions. Freed memory stays for the next file,
+  // up to 16 MiB an arena.
+  if (jobs > 1) mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
   const std::vector<Output> outputs = decideOutputs(walk.inputs, outputDir, given.keepExisting);
   Inputs inputs;
   for (const Input& i : walk.inputs)

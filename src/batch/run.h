@@ -50,6 +50,10 @@ struct Counts {
   std::size_t notes = 0;   // of all files: typing habits read as punctuation
 };
 
+// How many jobs a run takes when not told: the CPUs this process may run
+// on (its affinity, as taskset and container limits set it), at least 1.
+int defaultJobs();
+
 // Converts `walk`'s inputs, beside them or under `outputDir`, through `jobs`
 // threads at once. Files not taken before a cancel are in no count.
 Counts run(const Walk& walk, const QString& outputDir, const Settings& settings, int jobs, Listener& listener);

@@ -152,19 +152,26 @@ class StreamConversion {
       }
       return true;
     };
+    // Where no place to cut was found, the next look waits until the
+    // pending text has doubled, so that a long stretch is searched a
+    // bounded number of times over: linear, not quadratic.
+    std::size_t wanted = kChunk;
     for (;;) {
-      while (!atEnd && pending.size() < kChunk)
+      while (!atEnd && pending.size() < wanted)
         if (!readMore()) return failed(io::systemReason(errno));
       if (atEnd && pending.empty()) break;
       const std::size_t cut = atEnd ? pending.size() : conversion_.cutPoint(pending);
       if (cut == 0) {
         if (pending.size() >= kLongestUncut)
-          return failed(QStringLiteral("line %1: more than 16 MiB of marks with no letter or blank between").arg(line_));
-        if (!readMore()) return failed(io::systemReason(errno));  // no place to cut yet: a longer chunk
+          return failed(QStringLiteral("line %1: more than 16 MiB with no place where the text can be cut (no line end, "
+                                       "blank or sign, and marks or 7s between all its letters); break the line")
+                            .arg(line_));
+        wanted = std::min(2 * pending.size(), kLongestUncut);
         continue;
       }
       if (!convert(std::string_view(pending).substr(0, cut))) break;
       pending.erase(0, cut);
+      wanted = kChunk;
     }
     return std::move(outcome_);
   }

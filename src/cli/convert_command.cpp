@@ -414,7 +414,7 @@ int convertCommand(int argc, char* argv[]) {
                                            QStringLiteral("With -r: write the outputs under DIR, in the same tree, by the same names."),
                                            QStringLiteral("DIR"));
   const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")},
-                                      QStringLiteral("With -r: how many files to convert at once (default: the number of cores)."),
+                                      QStringLiteral("With -r: how many files to convert at once (default: the cores it may run on)."),
                                       QStringLiteral("N"));
   const QCommandLineOption toOption(QStringLiteral("to"),
                                     QStringLiteral("What older formats (.doc, .rtf ...) become through LibreOffice: docx (the default) "
@@ -458,7 +458,7 @@ int convertCommand(int argc, char* argv[]) {
   if (parser.isSet(recursiveOption)) {
     if (parser.isSet(outOption)) return usageError(QStringLiteral("-o takes one output; with -r use --output-dir"));
     if (files.isEmpty()) return usageError(QStringLiteral("-r needs the folders to convert"));
-    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int jobs = batch::defaultJobs();
     if (parser.isSet(jobsOption)) {
       bool number = false;
       jobs = parser.value(jobsOption).toInt(&number);

@@ -74,7 +74,7 @@ constexpr std::array<Code, 128> kCodes = [] {
 // whatever stands around them, unless a mark follows (line ends count lines,
 // and so are left to the full step), the mark keys, and the bytes from 0x80
 // on, which may be an invisible character between a letter and its marks.
-enum : std::uint8_t { kPlain = 1, kMarkKey = 2, kHigh = 3 };
+enum : std::uint8_t { kPlain = 1, kNewline = 2, kMarkKey = 3, kHigh = 4 };
 constexpr std::array<std::uint8_t, 256> kPlainOrMark = [] {
   std::array<std::uint8_t, 256> t{};
   for (std::size_t c = 0; c < 128; ++c) {
@@ -86,11 +86,22 @@ constexpr std::array<std::uint8_t, 256> kPlainOrMark = [] {
       case Class::blank:
       case Class::carrier: t[c] = kPlain; break;
       case Class::mark: t[c] = kMarkKey; break;
-      case Class::newline:
+      case Class::newline: t[c] = kNewline; break;
       case Class::other: break;
     }
   }
   for (std::size_t c = 128; c < 256; ++c) t[c] = kHigh;
+  return t;
+}();
+
+// A mark key's marks, with the top bit that says it is one.
+// The " key is marked too: the dieresis it gives may have been a quotation mark.
+constexpr std::uint16_t kMarkBits = 0x3FF, kQuoteKeyBit = 0x4000, kMarkKeyBit = 0x8000;
+constexpr std::array<std::uint16_t, 256> kRunMarks = [] {
+  std::array<std::uint16_t, 256> t{};
+  for (std::size_t c = 0; c < 128; ++c)
+    if (kCodes[c].kind == Class::mark)
+      t[c] = static_cast<std::uint16_t>(kMarkKeyBit | (c == '"' ? kQuoteKeyBit : 0) | kCodes[c].marks);
   return t;
 }();
 
@@ -280,12 +291,14 @@ class Converter {
   std::size_t room() const { return static_cast<std::size_t>(out_.text.data() + out_.text.size() - w_); }
 
   // Most of any text goes in a tight loop: letters and signs with no mark
-  // after them write their own bytes, and a small letter takes every mark
-  // after it. It leaves to the full step whatever needs more: line ends,
-  // marks after anything else, a mark typed twice, and the last byte, which
-  // has no byte after it to look at.
+  // after them write their own bytes, line ends too (counted on the way),
+  // and a small letter takes the marks after it, up to three, found
+  // without a loop whose end the text would make hard to foresee. It
+  // leaves to the full step whatever needs more: marks after anything
+  // else, a mark typed twice, a longer run, a mark a habit may read, and
+  // the last bytes, which have too few after them to look at.
   void plainRun() {
-    const char* const last = end_ - 1;
+    const char* const last = end_ - std::min<std::ptrdiff_t>(end_ - p_, 4);
     while (p_ < last) {
       // No input byte makes more than four output bytes; a composition is
       // copied as a whole word of kMostPerStep - 8.
@@ -300,9 +313,12 @@ class Converter {
       const char* const stop = p + n;
       char* w = w_;
       const std::uint8_t habits = habits_ ? 0xFF : 0;
+      int line = line_;
+      const char* lineStart = lineStart_;
       while (p < stop) {
         const auto c = static_cast<unsigned char>(p[0]);
-        if (kPlainOrMark[c] != kPlain) break;
+        const std::uint8_t kind = kPlainOrMark[c];
+        if (kind != kPlain && kind != kNewline) break;
         const Code& code = kCodes[c];
         // Before a byte from 0x80 on the full step looks for marks past it.
         const std::uint8_t next = kPlainOrMark[static_cast<unsigned char>(p[1])];
@@ -310,24 +326,46 @@ class Converter {
           std::memcpy(w, code.bytes, 4);
           w += code.length;
           ++p;
+          if (kind == kNewline) ++line, lineStart = p;
           continue;
         }
-        if (code.kind != Class::small || next == kHigh) break;
-        const char* q = p + 1;
-        std::uint16_t marks = 0, twice = 0;
-        for (; q < stop && kPlainOrMark[static_cast<unsigned char>(*q)] == kMarkKey; ++q) {
-          const std::uint16_t m = kCodes[static_cast<unsigned char>(*q)].marks;
-          twice |= marks & m;
-          marks |= m;
+        if (next == kHigh) break;
+        // The run of marks, up to three, and whether it goes on past them.
+        const std::uint16_t a = kRunMarks[static_cast<unsigned char>(p[1])], b = kRunMarks[static_cast<unsigned char>(p[2])],
+                            m = kRunMarks[static_cast<unsigned char>(p[3])], d = kRunMarks[static_cast<unsigned char>(p[4])];
+        const auto ones = [](std::uint16_t x) { return static_cast<std::uint16_t>(0 - (x >> 15)); };
+        const std::uint16_t inB = ones(b), inM = inB & ones(m), inD = inM & ones(d);
+        const std::uint16_t marks = static_cast<std::uint16_t>((a | (b & inB) | (m & inM)) & kMarkBits);
+        const std::uint16_t twice = static_cast<std::uint16_t>(((a & b & inB) | ((a | b) & m & inM)) & kMarkBits);
+        const char* const after = p + 2 + (inB & 1) + (inM & 1);
+        if (code.kind == Class::small) {
+          if (twice | inD | (marks & code.habit & habits)) break;
+          const Composed& composedForm = composed(code, marks);
+          std::memcpy(w, composedForm.bytes, sizeof composedForm.bytes);
+          w += composedForm.length;
+          p = after;
+          continue;
         }
-        if (twice || q == stop || (marks & code.habit & habits)) break;
-        const Composed& composedForm = composed(code, marks);
-        std::memcpy(w, composedForm.bytes, sizeof composedForm.bytes);
-        w += composedForm.length;
-        p = q;
+        // After a blank, a sign or a line end, marks go to the capital right
+        // after them, which here has none of its own; the " key may have
+        // been a quotation mark, and a 7 carries, so those take the full step.
+        if (code.kind != Class::blank && code.kind != Class::sign && code.kind != Class::newline) break;
+        const std::uint16_t quote = static_cast<std::uint16_t>(((a | (b & inB) | (m & inM)) & kQuoteKeyBit));
+        if (twice | inD | quote || after + 1 >= end_ || !is(Class::capital, after, end_) ||
+            kPlainOrMark[static_cast<unsigned char>(after[1])] >= kMarkKey)
+          break;
+        std::memcpy(w, code.bytes, 4);
+        w += code.length;
+        const Composed& capital = composed(kCodes[static_cast<unsigned char>(*after)], marks);
+        std::memcpy(w, capital.bytes, sizeof capital.bytes);
+        w += capital.length;
+        if (kind == kNewline) ++line, lineStart = p + 1;
+        p = after + 1;
       }
       p_ = p;
       w_ = w;
+      line_ = line;
+      lineStart_ = lineStart;
       if (p < stop) return;
     }
   }
@@ -603,8 +641,22 @@ std::size_t cutPoint(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t i = text.size(); i-- > 1;)
     if (cuttableBefore(p[i])) return i;
-  for (std::size_t i = text.size(); i-- > 1;)
+  // Between two letters, or between the marks of a small letter and the
+  // letter after them, where none of the marks is one a typing habit reads
+  // at a word's end: the small letter takes them all whatever follows. A
+  // run of marks is looked over once, so the search stays linear.
+  const auto code = [&](std::size_t i) -> const Code* { return p[i] < 0x80 ? &kCodes[p[i]] : nullptr; };
+  for (std::size_t i = text.size(); i-- > 1;) {
     if (cuttableBetweenLetters(p[i - 1], p[i])) return i;
+    const Code* after = code(i);
+    if (!after || (after->kind != Class::small && after->kind != Class::capital && after->kind != Class::letter)) continue;
+    std::size_t j = i;
+    std::uint16_t marks = 0;
+    while (j > 0 && code(j - 1) && code(j - 1)->kind == Class::mark) marks |= code(--j)->marks;
+    if (j == i) continue;
+    if (j > 0 && code(j - 1) && code(j - 1)->kind == Class::small && !(marks & code(j - 1)->habit)) return i;
+    i = j;  // no place inside the run, nor before it
+  }
   return 0;
 }
 

@@ -96,9 +96,11 @@ void fromSpionicBytes(std::string_view bytes, Converted& into, const Options& op
 
 // Where `text` (UTF-8 or Windows-1252) may be cut so that its two parts,
 // converted one after the other, give what the whole gives: after the last
-// line end, else before a blank or a sign, else between two letters; never
-// inside a run of marks or next to a carrier 7, which reach across. The
-// length of the first part, or 0 where there is no such place.
+// line end, else before a blank or a sign, else between two letters or
+// after a small letter's marks (unless a habit may read one of them at the
+// word's end); never inside a run of marks or next to a carrier 7, which
+// reach across. The length of the first part, or 0 where there is no such
+// place. Linear in the text's length.
 std::size_t cutPoint(std::string_view text);
 
 }  // namespace dovetta::convert

@@ -236,7 +236,7 @@ void ConverterWindow::convert(const QStringList& paths) {
 }
 
 void ConverterWindow::work(QStringList paths, QString outputDir, batch::Settings settings) {
-  const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int jobs = batch::defaultJobs();
   const batch::Walk walk = batch::walk(paths, outputDir, settings.to, documents::libreOffice().has_value(), jobs);
   std::vector<batch::Output> outputs = batch::decideOutputs(walk.inputs, outputDir);
   std::size_t existing = 0;

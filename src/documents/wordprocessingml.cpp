@@ -708,7 +708,7 @@ void convertWordPackage(Archive& archive, Conversion& conversion, const Document
   }
   if (relationships.empty()) {
     // A package without relationships: its parts by Word's names.
-    const QRegularExpression named(QStringLiteral("^word/(header\\d*|footer\\d*|footnotes|endnotes|comments)\\.xml$"));
+    static thread_local const QRegularExpression named(QStringLiteral("^word/(header\\d*|footer\\d*|footnotes|endnotes|comments)\\.xml$"));
     for (const ArchiveMember& m : archive.members)
       if (named.match(m.info.name).hasMatch()) parts << m.info.name;
     if (archive.find(QStringLiteral("word/styles.xml"))) stylesPart = QStringLiteral("word/styles.xml");

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include <QRegularExpression>
+#include <expat.h>
+
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QXmlStreamReader>
 
 namespace dovetta::documents {
 namespace {
@@ -78,6 +78,29 @@ QString escaped(QStringView s, char32_t highest, bool attribute) {
   return out;
 }
 
+// The name in `encoding = "…"` (or '…') of a declaration: letters, digits
+// and ._- only, as a regular expression would take it, with none compiled
+// for every part.
+std::optional<QString> declaredEncoding(QByteArrayView head) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const auto nameChar = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+  };
+  for (qsizetype at = head.indexOf("encoding"); at >= 0; at = head.indexOf("encoding", at + 1)) {
+    qsizetype i = at + 8;
+    while (i < head.size() && blank(head[i])) ++i;
+    if (i >= head.size() || head[i] != '=') continue;
+    ++i;
+    while (i < head.size() && blank(head[i])) ++i;
+    if (i >= head.size() || (head[i] != '"' && head[i] != '\'')) continue;
+    const qsizetype from = ++i;
+    while (i < head.size() && nameChar(head[i])) ++i;
+    if (i == from || i >= head.size() || (head[i] != '"' && head[i] != '\'')) continue;
+    return QString::fromLatin1(head.sliced(from, i - from));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 XmlText decodeXml(const QByteArray& bytes, const QString& part) {
@@ -99,10 +122,8 @@ XmlText decodeXml(const QByteArray& bytes, const QString& part) {
     encoding = QStringConverter::Utf16BE;
   } else if (starts("<?xml", 5)) {
     const qsizetype end = bytes.indexOf("?>");
-    const QRegularExpression declared(QStringLiteral(R"(encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])"));
-    const auto m = declared.match(QString::fromLatin1(bytes.left(end < 0 ? 200 : end)));
-    if (m.hasMatch()) {
-      const QString name = m.captured(1).toUpper();
+    if (const std::optional<QString> declared = declaredEncoding(QByteArrayView(bytes).first(std::min(bytes.size(), end < 0 ? qsizetype(200) : end)))) {
+      const QString name = declared->toUpper();
       if (name == u"UTF-8" || name == u"UTF8") {
       } else if (name == u"ISO-8859-1" || name == u"ISO_8859-1" || name == u"LATIN1" || name == u"L1" ||
                  name == u"ISO-IR-100" || name == u"CP819") {
@@ -112,7 +133,7 @@ XmlText decodeXml(const QByteArray& bytes, const QString& part) {
         encoding = QStringConverter::Latin1;
         x.highest = 0x7F;
       } else {
-        throw DocumentError(QStringLiteral("%1 is written in %2, an encoding this program does not read").arg(part, m.captured(1)));
+        throw DocumentError(QStringLiteral("%1 is written in %2, an encoding this program does not read").arg(part, *declared));
       }
     }
   }
@@ -130,18 +151,37 @@ XmlText decodeXml(const QByteArray& bytes, const QString& part) {
 QByteArray encodeXml(const XmlText& how, const QString& text) {
   const auto encoding = QStringConverter::encodingForName(how.encoding == u"US-ASCII" ? "ISO-8859-1" : how.encoding.toLatin1().constData());
   QStringEncoder encoder(encoding.value_or(QStringConverter::Utf8), QStringConverter::Flag::Stateless);
-  QByteArray out = how.bom;
-  out += QByteArray(encoder(text));
+  // Into one array, not a copy of another: a part may be tens of MiB.
+  QByteArray out = encoder(text);
+  if (!how.bom.isEmpty()) out.prepend(how.bom);
   return out;
 }
 
 std::optional<QString> xmlProblem(const QByteArray& bytes) {
-  QXmlStreamReader r(bytes);
-  while (!r.atEnd()) {
-    if (r.readNext() == QXmlStreamReader::DTD) return QStringLiteral("it holds a document type declaration");
+  // Expat, with namespaces, reads the bytes in the encoding they declare,
+  // a piece at a time, and keeps nothing of them.
+  XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
+  if (!parser) return QStringLiteral("no memory to parse it");
+  bool doctype = false;
+  XML_SetUserData(parser, &doctype);
+  XML_SetStartDoctypeDeclHandler(parser, [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    *static_cast<bool*>(data) = true;
+  });
+  constexpr qsizetype kPiece = qsizetype(1) << 20;
+  XML_Status status = XML_STATUS_OK;
+  for (qsizetype at = 0; status == XML_STATUS_OK && !doctype;) {
+    const qsizetype n = std::min(kPiece, bytes.size() - at);
+    status = XML_Parse(parser, bytes.constData() + at, static_cast<int>(n), at + n == bytes.size());
+    at += n;
+    if (at == bytes.size()) break;
   }
-  if (r.hasError()) return QStringLiteral("%1 at line %2").arg(r.errorString()).arg(r.lineNumber());
-  return std::nullopt;
+  std::optional<QString> problem;
+  if (doctype) problem = QStringLiteral("it holds a document type declaration");
+  else if (status != XML_STATUS_OK)
+    problem = QStringLiteral("%1 at line %2").arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser))))
+                  .arg(XML_GetCurrentLineNumber(parser));
+  XML_ParserFree(parser);
+  return problem;
 }
 
 QString escapeXmlText(QStringView s, char32_t highest) { return escaped(s, highest, false); }

@@ -12,6 +12,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <sched.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -112,6 +113,25 @@ struct Case {
   QByteArray written;          // the output's bytes afterwards, or a word of its document part; empty: no file
   std::size_t warnings = 0;
 };
+
+// The default job count is the CPUs the process may run on, as taskset
+// sets them, not the machine's: on one allowed CPU, one job.
+TEST(BatchRun, DefaultJobsFollowTheCpusAllowed) {
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(defaultJobs(), CPU_COUNT(&all));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  for (const int allowed : {1, 2}) {
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = first, n = 0; cpu < CPU_SETSIZE && n < allowed; ++cpu)
+      if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &some), ++n;
+    ASSERT_EQ(::sched_setaffinity(0, sizeof some, &some), 0);
+    EXPECT_EQ(defaultJobs(), std::min(allowed, CPU_COUNT(&all)));
+  }
+  ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+}
 
 TEST(BatchRun, EachJobReportsItsResultLinesAndOutputWithAnyNumberOfThreads) {
   for (const int threads : {1, 4}) {
@@ -221,6 +241,24 @@ TEST(BatchRun, AnOutputFolderTakesTheTreeAndASecondRunFindsNothingNew) {
     ASSERT_EQ(job.lines.size(), 1u) << input.toStdString();
     EXPECT_EQ(job.lines[0], (Line{job.output + QStringLiteral(": exists; --force writes over it"), true}));
   }
+}
+
+// The walk reads a small document whole to name its output, and its job
+// converts those bytes rather than reading it again; a document changed
+// after the walk is read again, and its new text converted.
+TEST(BatchRun, ADocumentIsReadOnceUnlessItChangedAfterTheWalk) {
+  Folder f;
+  put(f.at("same.docx"), docx("lo/goj"));
+  put(f.at("changed.docx"), docx("lo/goj"));
+  const QString out = f.dir.filePath(QStringLiteral("out"));
+  const Walk w = walk({f.in}, out, QStringLiteral("docx"), false, 2);
+  for (const Input& i : w.inputs) EXPECT_FALSE(i.read.bytes.isEmpty()) << i.path.toStdString();
+  put(f.at("changed.docx"), docx("qeo/j"));
+  Recorder r;
+  EXPECT_EQ(run(w, out, Settings{documents::kDefaultFont}, 2, r).converted, 2u);
+  const auto body = [&](const char* name) { return QString::fromUtf8(member(unzip(read(out + u'/' + QString::fromUtf8(name))), "word/document.xml")); };
+  EXPECT_TRUE(body("same.docx").contains(QStringLiteral("λόγος")));
+  EXPECT_TRUE(body("changed.docx").contains(QStringLiteral("θεός"))) << body("changed.docx").toStdString();
 }
 
 // A folder of notes beside the Greek: only the text that reads as SPIonic

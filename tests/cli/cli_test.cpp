@@ -232,12 +232,31 @@ INSTANTIATE_TEST_SUITE_P(
         Stream{"windows_1252_found_late_through_a_pipe", [] {
                  return randomText(kPrintable + "\n", 300 * 1024, 8) + "\n\xE9t\xE9\n";
                }, true},
+        // Letters with their accents and no blank, past 16 MiB: cut after
+        // each letter's marks.
+        Stream{"twenty_mib_of_accented_letters", [] {
+                 std::string t;
+                 t.reserve(20 << 20);
+                 while (t.size() < (20 << 20)) t += "a/";
+                 return t;
+               }, true},
         Stream{"utf8_with_greek", [] {
                  std::string t;
                  while (t.size() < 300 * 1024) t += "lo/goj \xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82 a)/\n";
                  return t;
                }, true}),
     [](const testing::TestParamInfo<Stream>& info) { return std::string(info.param.name); });
+
+// A stretch with no place to cut, capitals whose marks reach forward to
+// the next: past 16 MiB the program stops and says what it found.
+TEST(Cli, AnUncuttableStretchFailsSayingSo) {
+  QTemporaryDir dir;
+  std::string text;
+  while (text.size() <= (16 << 20)) text += "A)";
+  const Ran r = cli({QStringLiteral("convert"), QStringLiteral("-o"), QStringLiteral("out.txt")}, dir.path(), QByteArray::fromStdString(text));
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("line 1: more than 16 MiB with no place where the text can be cut"))) << r.err.toStdString();
+}
 
 // UTF-16 in, by its mark, is the conversion of the same text in UTF-8.
 TEST(Cli, Utf16ConvertsAsUtf8Does) {

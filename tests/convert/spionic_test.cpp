@@ -345,6 +345,35 @@ TEST(Convert, TextCutWhereCutPointSaysConvertsAsAWhole) {
   EXPECT_EQ(cutPoint("//)="), 0u) << "marks alone have no place";
 }
 
+// Words run together with no blank: letters and marks only. A small
+// letter's marks end a place to cut, unless a typing habit could read one
+// of them at a word's end (a dieresis on a consonant, a smooth breathing
+// on one); a capital's marks reach forward, and so never.
+TEST(Convert, LettersAndMarksAloneCutAfterASmallLettersMarks) {
+  const std::string keys = "aehiouwrjsltkgAEHIOUWRQ()/\\=|+\"";
+  std::mt19937 rng(11);
+  int cut = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (std::size_t n = 2 + rng() % 30; n > 0; --n) text += keys[rng() % keys.size()];
+    const std::size_t at = cutPoint(text);
+    if (at == 0) continue;
+    ++cut;
+    const std::string parts = fromSpionicBytes(text.substr(0, at)).text + fromSpionicBytes(text.substr(at)).text;
+    ASSERT_EQ(parts, fromSpionicBytes(text).text) << "\"" << text << "\" cut at " << at;
+  }
+  EXPECT_GT(cut, 2000);
+  const struct {
+    const char* text;
+    std::size_t at;
+  } kCases[] = {
+      {"a/a/", 2}, {"h(=|lo", 5}, {"a/A)", 2}, {"k)a", 0}, {"j\"a", 0}, {"A)a", 0}, {"A)A)", 0}, {"a//)b", 4},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(cutPoint(c.text), c.at) << c.text;
+  const std::string run(8 << 20, '/');  // no place, found in one pass
+  EXPECT_EQ(cutPoint("a" + run), 0u);
+}
+
 // The compositions are worked out once for all threads; every thread gets
 // the same result.
 TEST(Convert, ThreadsConvertAlike) {

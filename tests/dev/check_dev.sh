@@ -80,7 +80,7 @@ dev() {
 }
 installs() { grep '^apt-get install' "$calls" | sed 's/.*--no-install-recommends //; s/ -o .*//'; }
 
-build="g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libquazip1-qt6-dev zlib1g-dev libxml2-dev qt6-svg-dev fonts-dejavu-core libkmnkbp-dev"
+build="g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libquazip1-qt6-dev zlib1g-dev libxml2-dev libexpat1-dev qt6-svg-dev fonts-dejavu-core libkmnkbp-dev"
 tests="libgtest-dev desktop-file-utils appstream file dpkg-dev poppler-utils librsvg2-bin libreoffice-writer-nogui python3-uno keyman lintian fonts-liberation2"
 
 # What each command installs on a bare machine, and what it builds.
@@ -157,7 +157,7 @@ nodeb_dev env PKG_CONFIG_LIBDIR="$pcdir" ./dev run || fail "./dev run without ap
 grep -q '^cmake --preset default -DBUILD_TESTING=OFF$' "$calls" || fail "without apt-get nor GoogleTest, run configures with: $(cat "$calls")"
 nodeb_dev env PKG_CONFIG_LIBDIR="$work/none" ./dev test && fail "./dev test without apt-get and with parts missing exits 0"
 line=$(grep "no apt-get" "$out") || fail "without apt-get: $(cat "$out")"
-for p in qt6-base-dev libgl-dev libquazip1-qt6-dev zlib1g-dev libxml2-dev qt6-svg-dev libgtest-dev libbenchmark-dev librsvg2-bin; do
+for p in qt6-base-dev libgl-dev libquazip1-qt6-dev zlib1g-dev libxml2-dev libexpat1-dev qt6-svg-dev libgtest-dev libbenchmark-dev librsvg2-bin; do
   case " ${line##*: } " in *" $p "*) ;; *) fail "the list without apt-get lacks $p: $line" ;; esac
 done
 case " ${line##*: } " in *" g++ "* | *" cmake "*) fail "the list without apt-get names what is there: $line" ;; esac

@@ -17,6 +17,8 @@
 #include <zlib.h>
 
 #include "documents/archive.h"
+#include "documents/xml_part.h"
+
 #include "documents/documents.h"
 #include "document_support.h"
 
@@ -67,6 +69,57 @@ TEST(LegalXml, AnEncodingNotReadIsRefusedByName) {
   const DocumentOutcome o = convertDocumentBytes(wordPackage(part), kFont);
   EXPECT_TRUE(o.error.contains(u"word/document.xml") && o.error.contains(u"Shift_JIS")) << o.error.toStdString();
   EXPECT_TRUE(o.bytes.isEmpty());
+}
+
+// The declared encoding is found however the declaration is spaced and
+// quoted, and in any case.
+TEST(LegalXml, TheDeclaredEncodingIsReadAsWritten) {
+  const struct {
+    const char* declaration;
+    const char* refusedName;  // nullptr where it converts
+  } kCases[] = {
+      {R"(<?xml version="1.0" encoding = 'shift_jis' ?>)", "shift_jis"},
+      {"<?xml version='1.0'\n  encoding=\"EUC-JP\"?>", "EUC-JP"},
+      {R"(<?xml version="1.0" encoding='l1' standalone="yes"?>)", nullptr},
+      {R"(<?xml version="1.0" encoding="utf8"?>)", nullptr},
+      {R"(<?xml version="1.0" standalone="yes"?>)", nullptr},
+  };
+  for (const auto& c : kCases) {
+    const QByteArray part = QByteArray(c.declaration) +
+                            R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body/></w:document>)";
+    const DocumentOutcome o = convertDocumentBytes(wordPackage(part), kFont);
+    if (c.refusedName)
+      EXPECT_TRUE(o.error.contains(QString::fromLatin1(c.refusedName)) && o.error.contains(u"does not read")) << o.error.toStdString();
+    else
+      EXPECT_EQ(o.error, QString()) << c.declaration;
+  }
+}
+
+// The check of every rewritten part: well-formed XML with its namespaces
+// bound, in the encoding it declares, without a document type declaration.
+TEST(LegalXml, TheCheckOfARewrittenPartRefusesWhatIsNotWellFormed) {
+  const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray("<\0a\0/\0>\0", 8);
+  const struct {
+    QByteArray xml;
+    bool wellFormed;
+  } kCases[] = {
+      {R"(<?xml version="1.0" encoding="UTF-8"?><w:a xmlns:w="urn:x"><w:b c="1">&amp;&#x3B1;</w:b></w:a>)", true},
+      {R"(<?xml version="1.0" encoding="ISO-8859-1"?><a>)" + QByteArray("\xE9") + "</a>", true},
+      {utf16, true},
+      {"<a><b></a></b>", false},
+      {"<w:a/>", false},                       // an unbound prefix
+      {R"(<a b="1" b="2"/>)", false},          // an attribute twice
+      {"<a>&nbsp;</a>", false},                // an entity XML does not know
+      {"<!DOCTYPE a><a/>", false},
+      {"<a>\xC3</a>", false},                  // no UTF-8
+      {"<a/><b/>", false},
+      {"", false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(!xmlProblem(c.xml).has_value(), c.wellFormed) << c.xml.toStdString();
+  EXPECT_EQ(xmlProblem("<!DOCTYPE a><a/>").value_or(QString()), QStringLiteral("it holds a document type declaration"));
+  // Longer than one piece of the parse.
+  EXPECT_FALSE(xmlProblem("<a>" + QByteArray(3 << 20, 'x') + "</a>").has_value());
+  EXPECT_TRUE(xmlProblem("<a>" + QByteArray(3 << 20, 'x') + "</b>").has_value());
 }
 
 TEST(LegalXml, InsertedNamesUseThePrefixesTheDocumentBinds) {
