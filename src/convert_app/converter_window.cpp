@@ -216,6 +216,14 @@ void ConverterWindow::convert(const QStringList& paths) {
     status_->setText(QStringLiteral("A batch is under way; drop the next files when it is done."));
     return;
   }
+  // Outputs among the inputs would be taken for inputs next time, and with
+  // Replace would land on the originals.
+  const QString outputDir = intoFolder_->isChecked() ? outputFolder_ : QString();
+  if (const auto root = batch::rootInOutputFolder(paths, outputDir)) {
+    status_->setText(QStringLiteral("The output folder %1 holds %2, which is to be converted; choose a folder outside it.")
+                         .arg(io::shownName(outputDir), io::shownName(*root)));
+    return;
+  }
   model_.clear();
   lines_->clear();
   cancelled_ = false;
@@ -231,7 +239,6 @@ void ConverterWindow::convert(const QStringList& paths) {
   batch::Settings settings;
   settings.font = font_->currentText().trimmed().isEmpty() ? documents::kDefaultFont : font_->currentText().trimmed();
   settings.asTyped = asTyped_->isChecked();
-  const QString outputDir = intoFolder_->isChecked() ? outputFolder_ : QString();
   worker_ = std::thread(&ConverterWindow::work, this, paths, outputDir, settings);
 }
 

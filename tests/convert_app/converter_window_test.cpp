@@ -232,6 +232,25 @@ TEST_F(ConverterWindowTest, TheFontIsRemembered) {
   EXPECT_EQ(settings_.value("Converter/Font").toString(), "Gentium Plus");
 }
 
+// An output folder that holds the folder to convert is refused before
+// anything is written: its outputs would land among the inputs, and with
+// Replace on the originals.
+TEST_F(ConverterWindowTest, AnOutputFolderThatHoldsTheInputsIsRefused) {
+  put(in("john.txt"), "ou3twj ga\\r h)ga/phsen\n");
+  settings_.setValue("Converter/OutputFolder", dir_.path());
+  ConverterWindow window(settings_);
+  window.convert({dir_.filePath("in")});
+  EXPECT_FALSE(window.busy());
+  EXPECT_EQ(window.model().rowCount(), 0);
+  QString said;
+  for (const QLabel* label : window.findChildren<QLabel*>())
+    if (label->text().contains("holds")) said = label->text();
+  EXPECT_EQ(said, "The output folder " + dir_.path() + " holds " + dir_.filePath("in") +
+                      ", which is to be converted; choose a folder outside it.");
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath("in/in")));
+  EXPECT_FALSE(QFileInfo::exists(in("john-unicode.txt")));
+}
+
 // Typing habits are read unless the box says "as typed", which is
 // remembered; the summary counts the marks read as punctuation.
 TEST_F(ConverterWindowTest, MarksAsTypedIsAChoiceRemembered) {
