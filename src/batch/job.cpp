@@ -199,7 +199,13 @@ FileResult convertInFolder(const Input& input, const Output& output, const Input
     report.error(output.refusal);
     return {Result::failed};
   }
-  if (const QString error = io::makePath(folder); !error.isEmpty()) {
+  // Under an output folder, the folders of the tree are ours to make.
+  QString trusted;
+  const bool underOutputFolder = QFileInfo(input.path).path() != folder;
+  if (const QString tree = QFileInfo(input.relative).path();
+      underOutputFolder && !input.relative.isEmpty() && tree != u"." && folder.endsWith(u'/' + tree))
+    trusted = folder.left(folder.size() - tree.size() - 1);
+  if (const QString error = io::makePath(folder, trusted); !error.isEmpty()) {
     report.error(QStringLiteral("cannot make the folder %1: %2").arg(folder, error));
     return {Result::failed};
   }

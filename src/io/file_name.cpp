@@ -159,11 +159,26 @@ QString readFile(const QString& name, QByteArray& bytes, qint64 limit, const std
   return error;
 }
 
-QString makePath(const QString& folder) {
+QString makePath(const QString& folder, const QString& trusted) {
   const QByteArray path = nameBytes(folder);
   struct stat st {};
+  // Each folder below the trusted one, made or found, must be a folder of
+  // its own and no link to one elsewhere.
+  const auto noLinkBelowTrusted = [&]() -> QString {
+    const QByteArray top = nameBytes(trusted);
+    if (top.isEmpty() || !path.startsWith(top + '/')) return {};
+    for (qsizetype slash = path.indexOf('/', top.size() + 1);; slash = path.indexOf('/', slash + 1)) {
+      const QByteArray part = slash < 0 ? path : path.left(slash);
+      struct stat ls {};
+      if (::lstat(part.constData(), &ls) == 0 && S_ISLNK(ls.st_mode))
+        return QStringLiteral("%1 is a symbolic link; outputs are not written through one").arg(nameFromBytes(part));
+      if (slash < 0) return {};
+    }
+  };
   if (path.isEmpty() || ::stat(path.constData(), &st) == 0) {
-    if (path.isEmpty() || S_ISDIR(st.st_mode)) return {};
+    if (path.isEmpty()) return {};
+    if (const QString link = noLinkBelowTrusted(); !link.isEmpty()) return link;
+    if (S_ISDIR(st.st_mode)) return {};
     return systemReason(ENOTDIR);
   }
   // Each folder from the top down; one that appears meanwhile is fine.
@@ -172,6 +187,7 @@ QString makePath(const QString& folder) {
     if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST) return systemReason(errno);
     if (slash < 0) break;
   }
+  if (const QString link = noLinkBelowTrusted(); !link.isEmpty()) return link;
   if (::stat(path.constData(), &st) != 0) return systemReason(errno);
   return S_ISDIR(st.st_mode) ? QString() : systemReason(ENOTDIR);
 }

@@ -58,8 +58,10 @@ QString readFile(const QString& name, QByteArray& bytes, qint64 limit = qint64(1
 QString readAll(int fd, QByteArray& bytes, qint64 limit = qint64(1) << 31);
 
 // Makes a folder and the folders above it, as mkdir -p; the system's
-// reason on failure, or an empty string.
-QString makePath(const QString& folder);
+// reason on failure, or an empty string. The folders below `trusted` (a
+// folder above `folder`, the user's own choice) are this program's to
+// make: one of them that is a symbolic link, planted there, is refused.
+QString makePath(const QString& folder, const QString& trusted = {});
 
 // The system's reason for an errno: "No such file or directory".
 QString systemReason(int error);

@@ -243,6 +243,27 @@ TEST(BatchRun, AnOutputFolderTakesTheTreeAndASecondRunFindsNothingNew) {
   }
 }
 
+// A folder of the tree under the output folder that someone made a link to
+// a folder elsewhere is not written through; the other files go on.
+TEST(BatchRun, AFolderUnderTheOutputFolderThatIsALinkIsNotWrittenThrough) {
+  Folder f;
+  put(f.at("one.txt"), "lo/goj\n");
+  put(f.at("deep/two.txt"), "lo/goj\n");
+  const QString out = f.dir.filePath(QStringLiteral("out")), elsewhere = f.dir.filePath(QStringLiteral("elsewhere"));
+  ASSERT_TRUE(QDir().mkpath(out) && QDir().mkpath(elsewhere));
+  ASSERT_TRUE(QFile::link(elsewhere, out + QStringLiteral("/deep")));
+  Recorder recorder;
+  const Counts c = run(walk({f.in}, out, QStringLiteral("docx"), false, 2), out, Settings{documents::kDefaultFont}, 2, recorder);
+  EXPECT_EQ(c.converted, 1u);
+  EXPECT_EQ(c.failed, 1u);
+  EXPECT_TRUE(QDir(elsewhere).isEmpty());
+  const FinishedJob& job = recorder.jobs.at(f.at("deep/two.txt"));
+  ASSERT_EQ(job.lines.size(), 1u);
+  EXPECT_EQ(job.lines[0], (Line{f.at("deep/two.txt") + QStringLiteral(": cannot make the folder ") + out +
+                                    QStringLiteral("/deep: ") + out + QStringLiteral("/deep is a symbolic link; outputs are not written through one"),
+                                true}));
+}
+
 // The walk reads a small document whole to name its output, and its job
 // converts those bytes rather than reading it again; a document changed
 // after the walk is read again, and its new text converted.
