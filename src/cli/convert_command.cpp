@@ -376,8 +376,10 @@ int convertCommand(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Converts SPIonic-encoded text to Unicode. Text files and standard input go to\n"
-      "standard output; .docx and .odt documents go to new files, NAME-unicode.docx.\n"
+      "Converts SPIonic-encoded text to Unicode (or Beta Code, with --from beta-code;\n"
+      "or Unicode back to SPIonic's keys, with --to spionic). Text files and standard\n"
+      "input go to standard output; documents (.docx, .odt, HTML pages, and older\n"
+      "formats through LibreOffice) go to new files, NAME-unicode.EXT.\n"
       "With -r, folders are walked for text files and documents, and each is written\n"
       "beside its input as NAME-unicode.EXT, or under --output-dir in the same tree;\n"
       "a text file found there is converted where it reads as SPIonic Greek, and\n"
