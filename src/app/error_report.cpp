@@ -15,7 +15,7 @@ void HandleException(const std::exception& error, QWidget* parent, const std::st
   else
     std::fprintf(stderr, "%s (%s)\n", error.what(), detail.c_str());
   std::fflush(stderr);
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Dovetta"), text, QMessageBox::Ok, parent);
   box.setInformativeText(QString::fromStdString(detail));
   box.exec();
 }

@@ -52,7 +52,8 @@ int main(int argc, char* argv[]) {
   dovetta::useValidConfigEnvironment();
 
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("Dovetta"));  // the title of its message boxes
+  // No application display name: Qt would append it to every window's
+  // title, and the main window's caption is its own.
   QGuiApplication::setDesktopFileName(QStringLiteral(DOVETTA_APP_ID));
   QApplication::setWindowIcon(dovetta::applicationIcon(QStringLiteral(DOVETTA_APP_ID)));
   dovetta::TForm1 Form1;

@@ -63,7 +63,7 @@ void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
 
 QStringList boxes(const char* text) {
   if (!text) return {};
-  return {QApplication::applicationDisplayName() + QStringLiteral(": ") + QString::fromLatin1(text)};
+  return {QStringLiteral("Dovetta: ") + QString::fromLatin1(text)};
 }
 
 // What a fresh process reads: QSettings keeps a per-process cache that

@@ -26,7 +26,7 @@ class Placement : public testing::Test {
   void TearDown() override { clearSettings(); }
 
   static QString box(const char* text) {
-    return QApplication::applicationDisplayName() + QStringLiteral(": ") + QString::fromLatin1(text);
+    return QStringLiteral("Dovetta: ") + QString::fromLatin1(text);
   }
   // The stored values as QSettings reads them back.
   static QVariant stored(const char* name) {
