@@ -32,12 +32,7 @@ const FontCode* letterOf(char c) {
 
 char32_t codePoint(std::string_view utf8) { return unicode::decodeUtf8(utf8).value().front(); }
 
-std::u32string combining(std::uint16_t set) {
-  std::u32string out;
-  for (const font::MarkOrder& m : font::markOrder())
-    if (set & m.mark) out.push_back(m.combining);
-  return out;
-}
+std::u32string combining(std::uint16_t set) { return font::combiningMarks(set); }
 
 // The numbered codes this reader knows, from the TLG Beta Code Manual.
 struct Numbered {

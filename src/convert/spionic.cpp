@@ -131,12 +131,7 @@ inline bool is(Class kind, const char* p, const char* end) {
 }
 
 // The combining marks of a set, in the order they follow a letter.
-std::u32string combining(std::uint16_t set) {
-  std::u32string out;
-  for (const font::MarkOrder& m : font::markOrder())
-    if (set & m.mark) out.push_back(m.combining);
-  return out;
-}
+std::u32string combining(std::uint16_t set) { return font::combiningMarks(set); }
 
 // A letter with a set of marks, composed, in UTF-8.
 struct Composed {

@@ -156,10 +156,7 @@ class Encoder {
         continue;
       }
       for (const FontCode* k : keysFor(c, afterSmall)) keys += k->code;
-      std::u32string marks;
-      for (const font::MarkOrder& m : font::markOrder())
-        if (c.marks & m.mark) marks += m.combining;
-      unicode::appendComposedGreek(expected, single(c.code->unicode), marks);
+      unicode::appendComposedGreek(expected, single(c.code->unicode), font::combiningMarks(c.marks));
       afterSmall = isSmall(*c.code);
       for (std::size_t k = at; k < i; ++k) advance(w[k]);
     }
@@ -244,10 +241,7 @@ std::vector<Keys> keysOf(std::u32string_view text) {
     const Cluster c = clusterAt(text, i);
     Keys k;
     if (c.code && !c.unknownMark && !isCombining(text[at])) {
-      std::u32string marks;
-      for (const font::MarkOrder& m : font::markOrder())
-        if (c.marks & m.mark) marks += m.combining;
-      unicode::appendComposedGreek(k.shown, single(c.code->unicode), marks);
+      unicode::appendComposedGreek(k.shown, single(c.code->unicode), font::combiningMarks(c.marks));
       for (const FontCode* f : keysFor(c, false)) k.keys.push_back({f->code, nameOf(*f)});
     } else {
       for (std::size_t n = at; n < i; ++n) unicode::appendUtf8(k.shown, text[n]);

@@ -44,4 +44,11 @@ const FontCode* fontCode(char32_t c) { return c < 128 ? kByCode[c] : nullptr; }
 
 std::span<const MarkOrder> markOrder() { return kMarkOrder; }
 
+std::u32string combiningMarks(std::uint16_t set) {
+  std::u32string out;
+  for (const MarkOrder& m : markOrder())
+    if (set & m.mark) out.push_back(m.combining);
+  return out;
+}
+
 }  // namespace dovetta::font

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace dovetta::font {
@@ -229,5 +230,8 @@ struct MarkOrder {
   char32_t combining;
 };
 std::span<const MarkOrder> markOrder();
+
+// The combining marks of a set of marks, in that order.
+std::u32string combiningMarks(std::uint16_t set);
 
 }  // namespace dovetta::font

@@ -11,19 +11,33 @@
 
 namespace dovetta {
 
-QFont fittedFont(const QFont& font, const QString& text, int width, FitLimits limits) {
-  const int own = QFontMetrics(font).horizontalAdvance(text);
-  if (own <= width) return font;
-  // A font asked for in points has its size in pixels only once matched.
-  const int natural = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-  const int smallest = limits.smallestPixels > 0 ? std::clamp(limits.smallestPixels, 1, natural) : natural;
-  const int tightest = std::clamp(limits.tightestSpacing, 1, 100);
-  auto in = [&](int pixels, int spacing) {
+namespace {
+
+// The sizes and spacings a fit may try: from the font's own pixel size (a
+// font asked for in points has one only once matched) down to the
+// smallest, and from 100 % spacing down to the tightest.
+struct FitRange {
+  int natural, smallest, tightest;
+  FitRange(const QFont& font, FitLimits limits)
+      : natural(font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize()),
+        smallest(limits.smallestPixels > 0 ? std::clamp(limits.smallestPixels, 1, natural) : natural),
+        tightest(std::clamp(limits.tightestSpacing, 1, 100)) {}
+  QFont at(const QFont& font, int pixels, int spacing) const {
     QFont f = font;
     if (pixels != natural) f.setPixelSize(pixels);
     if (spacing != 100) f.setLetterSpacing(QFont::PercentageSpacing, spacing);
     return f;
-  };
+  }
+};
+
+}  // namespace
+
+QFont fittedFont(const QFont& font, const QString& text, int width, FitLimits limits) {
+  const int own = QFontMetrics(font).horizontalAdvance(text);
+  if (own <= width) return font;
+  const FitRange range(font, limits);
+  const int natural = range.natural, smallest = range.smallest, tightest = range.tightest;
+  auto in = [&](int pixels, int spacing) { return range.at(font, pixels, spacing); };
   // Each size and spacing measured loads the font at that size: as few as can be.
   auto advance = [&](int pixels, int spacing) {
     if (pixels == natural && spacing == 100) return own;
@@ -133,15 +147,9 @@ TextInk textInk(const QFont& font, const QString& text, bool countPieces) {
 }
 
 QFont fittedInk(const QFont& font, const QString& text, QSize room, FitLimits limits, QRect* ink) {
-  const int natural = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-  const int smallest = limits.smallestPixels > 0 ? std::clamp(limits.smallestPixels, 1, natural) : natural;
-  const int tightest = std::clamp(limits.tightestSpacing, 1, 100);
-  auto in = [&](int pixels, int spacing) {
-    QFont f = font;
-    if (pixels != natural) f.setPixelSize(pixels);
-    if (spacing != 100) f.setLetterSpacing(QFont::PercentageSpacing, spacing);
-    return f;
-  };
+  const FitRange range(font, limits);
+  const int natural = range.natural, smallest = range.smallest, tightest = range.tightest;
+  auto in = [&](int pixels, int spacing) { return range.at(font, pixels, spacing); };
   auto found = [&](int pixels, int spacing, const QRect& bounds) {
     if (ink) *ink = bounds;
     return in(pixels, spacing);
