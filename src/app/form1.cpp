@@ -75,6 +75,7 @@ TForm1::TForm1(QWidget* parent)
   picture_->installEventFilter(this);
   StatusBar1->installEventFilter(this);
   setAcceptDrops(true);
+  mapExposes_.installWhereX11();
 
   FormCreate();
 }

@@ -12,13 +12,19 @@
 #include <QWindow>
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
 
 #include "app/form1.h"
+#include "app/map_expose.h"
 #include "app/picture_widget.h"
 #include "app_test_support.h"
+
+#ifdef DOVETTA_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace dovetta {
 namespace {
@@ -126,6 +132,53 @@ TEST_F(StartPaints, TheBarIsPaintedAgainOnlyForItsMessage) {
   const QRect message = form.statusBar()->rect().adjusted(6, 0, -12, 0);
   EXPECT_EQ(bar[1], QRegion(message));
 }
+
+#ifdef DOVETTA_HAVE_XCB
+// An X server follows a MapNotify with an Expose for the same mapping,
+// stamped with the same sequence number; Qt has already drawn the whole
+// window for the map. That Expose is dropped, and no other.
+TEST(MapExposes, OnlyTheMapsOwnExposeIsDropped) {
+  MapExposeFilter filter;
+  const QByteArray type("xcb_generic_event_t");
+  auto map = [&](std::uint32_t window, std::uint16_t sequence) {
+    xcb_map_notify_event_t e{};
+    e.response_type = XCB_MAP_NOTIFY;
+    e.sequence = sequence;
+    e.event = e.window = window;
+    return filter.nativeEventFilter(type, &e, nullptr);
+  };
+  auto expose = [&](std::uint32_t window, std::uint16_t sequence, std::uint8_t sent = 0) {
+    xcb_expose_event_t e{};
+    e.response_type = static_cast<std::uint8_t>(XCB_EXPOSE | sent);
+    e.sequence = sequence;
+    e.window = window;
+    e.width = 303;
+    e.height = 165;
+    return filter.nativeEventFilter(type, &e, nullptr);
+  };
+  auto property = [&](std::uint16_t sequence) {
+    xcb_property_notify_event_t e{};
+    e.response_type = XCB_PROPERTY_NOTIFY;
+    e.sequence = sequence;
+    return filter.nativeEventFilter(type, &e, nullptr);
+  };
+
+  EXPECT_FALSE(expose(7, 100)) << "no map yet";
+  EXPECT_FALSE(map(7, 120));
+  EXPECT_FALSE(expose(8, 120)) << "another window";
+  EXPECT_TRUE(expose(7, 120)) << "the map's own";
+  EXPECT_TRUE(expose(7, 120)) << "the rest of the same exposure";
+  EXPECT_FALSE(property(121)) << "the server has gone past the map";
+  EXPECT_FALSE(expose(7, 120)) << "after a later event, every expose is drawn";
+  EXPECT_FALSE(expose(7, 125));
+
+  EXPECT_FALSE(map(7, 130));
+  EXPECT_TRUE(expose(7, 130, 0x80)) << "the same, as sent";
+  EXPECT_FALSE(expose(7, 131));
+  EXPECT_FALSE(expose(7, 130)) << "no going back";
+  EXPECT_FALSE(filter.nativeEventFilter("windows_generic_MSG", nullptr, nullptr));
+}
+#endif
 
 }  // namespace
 }  // namespace dovetta
