@@ -29,6 +29,26 @@
 
 namespace dovetta {
 
+namespace {
+
+// The status bar draws its panel and, over it, the message in its font. The
+// panel owes nothing to the font: while no message shows, a new font changes
+// no pixel, where QStatusBar would repaint the bar for it twice, once for the
+// change and once more for the layout that the change asks for. The bar holds
+// no widgets and keeps a fixed height, so no size of it follows the font.
+class StatusBar : public QStatusBar {
+ public:
+  using QStatusBar::QStatusBar;
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange && currentMessage().isEmpty()) return;
+    QStatusBar::changeEvent(event);
+  }
+};
+
+}  // namespace
+
 TForm1::TForm1(QWidget* parent)
     // A normal window whose title bar offers only a close button: a tool
     // window would have no taskbar button to restore it from.
@@ -40,7 +60,7 @@ TForm1::TForm1(QWidget* parent)
   setFixedSize(kClientArea.width, kClientArea.height);
 
   picture_ = new PictureWidget(keyboard_, this);
-  StatusBar1 = new QStatusBar(this);
+  StatusBar1 = new StatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setFixedHeight(kClientArea.height - kPictureArea.height);
@@ -55,6 +75,7 @@ TForm1::TForm1(QWidget* parent)
   picture_->installEventFilter(this);
   StatusBar1->installEventFilter(this);
   setAcceptDrops(true);
+  mapExposes_.installWhereX11();
 
   FormCreate();
 }

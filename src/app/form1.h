@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include "app/map_expose.h"
 #include "app/placement.h"
 #include "keyboard/keyboard.h"
 
@@ -77,6 +78,7 @@ class TForm1 : public QWidget {
   std::optional<Point> pointer_;  // in client coordinates; none while outside
   QPoint normalPos_;              // the frame's position before any minimising
   KeptPosition kept_;
+  MapExposeFilter mapExposes_;  // no second flush of the whole window as it maps
   std::optional<QMargins> mendedWith_;  // the frame margins of the last off-screen test
   bool frameSeen_ = false;              // whether the window system has told its frame
   bool firstPaintSeen_ = false;
