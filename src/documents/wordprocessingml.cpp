@@ -169,16 +169,29 @@ class WordPart {
         fontName_(escapeXmlAttribute(c.font, highest)), lastId_(lastId) {}
 
   QString run() {
+    scan();
+    if (edits_.empty()) return xml_;
+    return applyEdits(xml_, std::move(edits_));
+  }
+
+  // The part written into `w` as it is read: the edits of each paragraph
+  // outside all others go once it ends, since every edit after them stands
+  // after its end.
+  void run(XmlWriter& w) {
+    writer_ = &w;
+    scan();
+    w.write(edits_);
+  }
+
+ private:
+  void scan() {
     while (s_.next() != Kind::done) {
       if (s_.kind() == Kind::start) start();
       else if (s_.kind() == Kind::end) end();
       else if (s_.kind() == Kind::text) text();
     }
-    if (edits_.empty()) return xml_;
-    return applyEdits(xml_, std::move(edits_));
   }
 
- private:
   struct Place {
     enum class What { text, sym, splitSym } what;
     qsizetype from, to;
@@ -627,6 +640,7 @@ class WordPart {
         edits_.push_back({p.texts[e].tagEnd, p.texts[e].tagEnd, QStringLiteral(" xml:space=\"preserve\"")});
     }
     paras_.pop_back();
+    if (writer_ && paras_.empty()) writer_->write(edits_);
   }
 
   const QString& xml_;
@@ -644,6 +658,7 @@ class WordPart {
   };
   std::vector<Table> tables_;  // the open tables, a nested one last
   std::vector<Edit> edits_;
+  XmlWriter* writer_ = nullptr;  // where the edits go as the paragraphs end, if anywhere
   int paragraphs_ = 0;
   // The tracked changes met, and those open, innermost last.
   std::vector<ChangeInfo> changes_;
@@ -729,9 +744,19 @@ void convertWordPackage(Archive& archive, Conversion& conversion, const Document
     const QString& part = parts[i];
     const XmlText x = std::move(texts[static_cast<std::size_t>(i)]);
     const int runs = conversion.runs;
-    const QString out = WordPart(x.text, part, styles, theme, x.highest, conversion, lastId).run();
-    if (conversion.runs == runs && out == x.text) continue;
-    storeXmlPart(archive, part, x, out);
+    WordPart word(x.text, part, styles, theme, x.highest, conversion, lastId);
+    if (x.highest < 0x10FFFF) {
+      // An encoding that may not hold every character: the text is read
+      // back from the bytes, which needs the whole new text.
+      const QString out = word.run();
+      if (conversion.runs == runs && out == x.text) continue;
+      storeXmlPart(archive, part, x, out);
+    } else {
+      XmlWriter writer(x.text, x);
+      word.run(writer);
+      if (conversion.runs == runs && writer.unchanged()) continue;
+      archive.find(part)->replaced = checkedXmlBytes(part, x, writer.finish());
+    }
     conversion.parts << part;
   }
 }

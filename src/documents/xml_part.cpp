@@ -204,6 +204,47 @@ QString applyEdits(const QString& text, std::vector<Edit> edits) {
   return out;
 }
 
+XmlWriter::XmlWriter(const QString& text, const XmlText& how)
+    : text_(text),
+      encoder_(QStringConverter::encodingForName(how.encoding.toLatin1().constData()).value_or(QStringConverter::Utf8)) {
+  // Most parts are mostly ASCII; their bytes come to about what they were.
+  out_.reserve(how.bom.size() + text.size() * (how.encoding.startsWith(u"UTF-16") ? 2 : 1));
+  out_.append(how.bom);
+}
+
+void XmlWriter::put(QStringView s) {
+  if (!differs_ && s.data() != text_.constData() + compared_) differs_ = QStringView(text_).mid(compared_, s.size()) != s;
+  if (!differs_) compared_ += s.size();
+  // A piece at a time, so that the array grows by what is written, not by
+  // the worst case of a long stretch. The encoder keeps a pair of
+  // surrogates cut between two pieces.
+  constexpr qsizetype kPiece = qsizetype(1) << 16;
+  for (qsizetype at = 0; at < s.size(); at += kPiece) {
+    const QStringView piece = s.mid(at, std::min(kPiece, s.size() - at));
+    const qsizetype size = out_.size();
+    out_.resize(size + encoder_.requiredSpace(piece.size()));
+    char* const end = encoder_.appendToBuffer(out_.data() + size, piece);
+    out_.resize(end - out_.constData());
+  }
+}
+
+void XmlWriter::write(std::vector<Edit>& edits) {
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from < b.from; });
+  for (const Edit& e : edits) {
+    const qsizetype from = std::max(e.from, at_);
+    put(QStringView(text_).mid(at_, from - at_));
+    put(e.with);
+    at_ = std::max(at_, e.to);
+  }
+  edits.clear();
+}
+
+QByteArray XmlWriter::finish() {
+  put(QStringView(text_).mid(at_));
+  at_ = text_.size();
+  return std::move(out_);
+}
+
 // ---- The scanner ---------------------------------------------------------
 
 XmlScanner::XmlScanner(const QString& text, const QString& part) : s_(text), part_(part) {
@@ -411,6 +452,18 @@ void storeXmlPart(Archive& archive, const QString& part, const XmlText& how, con
   archive.find(part)->replaced = checkedXml(part, how, text);
 }
 
+namespace {
+
+// A rewritten part that does not parse: the part as read is to blame where
+// it did not parse either.
+[[noreturn]] void refuse(const QString& part, const XmlText& how, const QString& problem) {
+  if (const auto before = xmlProblem(encodeXml(how, how.text)))
+    throw DocumentError(QStringLiteral("damaged: %1 is no well-formed XML (%2)").arg(part, *before));
+  throw DocumentError(QStringLiteral("%1 would not be well-formed XML after conversion (%2); nothing written").arg(part, problem));
+}
+
+}  // namespace
+
 QByteArray checkedXml(const QString& part, const XmlText& how, const QString& text) {
   const QByteArray bytes = encodeXml(how, text);
   // Parsed again from the bytes that will be written: a part that would not
@@ -425,9 +478,12 @@ QByteArray checkedXml(const QString& part, const XmlText& how, const QString& te
   }
   const auto problem = same ? xmlProblem(bytes) : std::optional<QString>(QStringLiteral("its encoding cannot hold the text"));
   if (!problem) return bytes;
-  if (const auto before = xmlProblem(encodeXml(how, how.text)))
-    throw DocumentError(QStringLiteral("damaged: %1 is no well-formed XML (%2)").arg(part, *before));
-  throw DocumentError(QStringLiteral("%1 would not be well-formed XML after conversion (%2); nothing written").arg(part, *problem));
+  refuse(part, how, *problem);
+}
+
+QByteArray checkedXmlBytes(const QString& part, const XmlText& how, QByteArray bytes) {
+  if (const auto problem = xmlProblem(bytes)) refuse(part, how, *problem);
+  return bytes;
 }
 
 }  // namespace dovetta::documents

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringView>
 
 #include "documents/archive.h"
@@ -52,6 +53,35 @@ struct Edit {
 
 // The text with its edits, in one pass. Edits at one place keep their order.
 QString applyEdits(const QString& text, std::vector<Edit> edits);
+
+// A part's text with its edits, encoded as the part came while the part is
+// still being read, so that the rewritten part is never held as a second
+// QString beside the first. Edits are handed over in batches, each of which
+// stands wholly at or after the edits before it (a batch in itself may be
+// in any order); within the batches' order it writes what applyEdits would.
+// Only for encodings that hold every character (UTF-8 and UTF-16), where
+// nothing needs to be read back to tell that the bytes hold the text.
+class XmlWriter {
+ public:
+  XmlWriter(const QString& text, const XmlText& how);
+  // Writes the text up to and through these edits, and empties them.
+  void write(std::vector<Edit>& edits);
+  // Whether the text as written so far, with the rest to come unchanged, is
+  // the text as read.
+  bool unchanged() const { return !differs_ && compared_ == at_; }
+  // The whole part's bytes, its mark of byte order first.
+  QByteArray finish();
+
+ private:
+  void put(QStringView s);
+
+  const QString& text_;
+  QStringEncoder encoder_;
+  QByteArray out_;
+  qsizetype at_ = 0;        // how much of the text the edits have passed
+  qsizetype compared_ = 0;  // how much of the text the output so far matches
+  bool differs_ = false;
+};
 
 // Tokens of a part, with their places, names resolved through the
 // namespaces in scope. An element written <a/> comes as a start and an end
@@ -144,6 +174,10 @@ XmlText readXmlPart(const Archive& archive, const QString& part, const DocumentL
 // A rewritten part's bytes, encoded as it came, once they parse again;
 // fails (DocumentError) where they do not.
 QByteArray checkedXml(const QString& part, const XmlText& how, const QString& text);
+
+// A rewritten part's bytes as XmlWriter made them, once they parse again;
+// fails (DocumentError) where they do not, as checkedXml does.
+QByteArray checkedXmlBytes(const QString& part, const XmlText& how, QByteArray bytes);
 
 // Checks a rewritten part, encodes it as it came and stores it in the archive.
 void storeXmlPart(Archive& archive, const QString& part, const XmlText& how, const QString& text);
