@@ -98,6 +98,18 @@ class OdfPart {
       : xml_(xml), part_(part), styles_(styles), highest_(highest), c_(c), s_(xml, part) {}
 
   QString run() {
+    if (!scan()) return xml_;
+    return applyEdits(xml_, std::move(edits_));
+  }
+
+  // The part with its edits written into `w`, never held as a QString.
+  void run(XmlWriter& w) {
+    if (scan()) w.write(edits_);
+  }
+
+ private:
+  // Reads the part and makes its edits; false where there are none.
+  bool scan() {
     const auto d = styles_.defaults.find(QStringLiteral("paragraph"));
     defaultFont_ = d == styles_.defaults.end() ? std::nullopt : std::optional<QString>(d->second);
     frames_.push_back({defaultFont_, false});
@@ -113,13 +125,12 @@ class OdfPart {
       replay(region, Change::none, id);
       finishParagraph();
     }
-    if (edits_.empty()) return xml_;
+    if (edits_.empty()) return false;
     if (!newRegions_.isEmpty()) edits_.push_back({changesEnd_, changesEnd_, newRegions_});
     insertStyle();
-    return applyEdits(xml_, std::move(edits_));
+    return true;
   }
 
- private:
   struct Frame {
     std::optional<QString> font;  // in force inside the element
     bool collect;                 // its text is the paragraph's
@@ -455,8 +466,20 @@ class OdfPart {
   int lastId_ = 0;
 };
 
-QString convertPart(const XmlText& x, const QString& part, const OdfStyles& styles, Conversion& c) {
-  return OdfPart(x.text, part, styles, x.highest, c).run();
+// A part converted, as its new bytes; none where nothing changed. In an
+// encoding that holds every character the bytes are written straight from
+// the edits; in another the new text is read back from them.
+std::optional<QByteArray> convertPart(const XmlText& x, const QString& part, const OdfStyles& styles, Conversion& c) {
+  OdfPart odf(x.text, part, styles, x.highest, c);
+  if (x.highest < 0x10FFFF) {
+    const QString out = odf.run();
+    if (out == x.text) return std::nullopt;
+    return checkedXml(part, x, out);
+  }
+  XmlWriter writer(x.text, x);
+  odf.run(writer);
+  if (writer.unchanged()) return std::nullopt;
+  return checkedXmlBytes(part, x, writer.finish());
 }
 
 }  // namespace
@@ -495,15 +518,13 @@ void convertOdfPackage(Archive& archive, Conversion& conversion, const DocumentL
   if (stylesXml) common.read(stylesXml->text, stylesName);
   OdfStyles body = common;
   body.read(content.text, contentName);
-  const QString out = convertPart(content, contentName, body, conversion);
-  if (out != content.text) {
-    storeXmlPart(archive, contentName, content, out);
+  if (auto out = convertPart(content, contentName, body, conversion)) {
+    archive.find(contentName)->replaced = std::move(out);
     conversion.parts << contentName;
   }
   if (stylesXml) {
-    const QString outStyles = convertPart(*stylesXml, stylesName, common, conversion);
-    if (outStyles != stylesXml->text) {
-      storeXmlPart(archive, stylesName, *stylesXml, outStyles);
+    if (auto out = convertPart(*stylesXml, stylesName, common, conversion)) {
+      archive.find(stylesName)->replaced = std::move(out);
       conversion.parts << stylesName;
     }
   }
@@ -514,11 +535,10 @@ QByteArray convertFlatOdf(const QByteArray& bytes, Conversion& conversion) {
   const XmlText x = decodeXml(bytes, name);
   OdfStyles styles;
   styles.read(x.text, name);
-  const QString out = convertPart(x, name, styles, conversion);
-  if (out == x.text) return bytes;
-  const QByteArray written = checkedXml(name, x, out);
+  std::optional<QByteArray> written = convertPart(x, name, styles, conversion);
+  if (!written) return bytes;
   conversion.parts << name;
-  return written;
+  return *std::move(written);
 }
 
 }  // namespace dovetta::documents
