@@ -32,8 +32,6 @@ const FontCode* letterOf(char c) {
 
 char32_t codePoint(std::string_view utf8) { return unicode::decodeUtf8(utf8).value().front(); }
 
-std::u32string combining(std::uint16_t set) { return font::combiningMarks(set); }
-
 // The numbered codes this reader knows, from the TLG Beta Code Manual.
 struct Numbered {
   std::string_view code;
@@ -141,7 +139,7 @@ class Reader {
     const bool isSigma = f.code == 's';
     ++p_;
     const char32_t base = isSigma ? sigma(false) : codePoint(f.unicode);
-    unicode::appendComposedGreek(out_.text, base, combining(scanMarks()));
+    unicode::appendComposedGreek(out_.text, base, font::combiningMarks(scanMarks()));
   }
 
   void capital() {
@@ -162,7 +160,7 @@ class Reader {
       base = codePoint(font::fontCode(static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(f->code))))->unicode);
     }
     marks |= scanMarks();
-    unicode::appendComposedGreek(out_.text, base, combining(marks));
+    unicode::appendComposedGreek(out_.text, base, font::combiningMarks(marks));
   }
 
   void numbered() {
@@ -209,7 +207,7 @@ class Reader {
       return out;
     }
     out = "\u00A0";
-    for (char32_t c : combining(marks)) unicode::appendUtf8(out, c);
+    for (char32_t c : font::combiningMarks(marks)) unicode::appendUtf8(out, c);
     return out;
   }
 

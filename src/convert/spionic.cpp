@@ -130,9 +130,6 @@ inline bool is(Class kind, const char* p, const char* end) {
   return p < end && static_cast<unsigned char>(*p) < 0x80 && kCodes[static_cast<unsigned char>(*p)].kind == kind;
 }
 
-// The combining marks of a set, in the order they follow a letter.
-std::u32string combining(std::uint16_t set) { return font::combiningMarks(set); }
-
 // A letter with a set of marks, composed, in UTF-8.
 struct Composed {
   std::uint8_t length = 0;
@@ -155,7 +152,7 @@ void fill(CompositionRow& row, const Code& letter) {
     std::string text;
     for (std::size_t set = 0; set < kMarkSets; ++set) {
       text.clear();
-      unicode::appendComposedGreek(text, base, combining(static_cast<std::uint16_t>(set)));
+      unicode::appendComposedGreek(text, base, font::combiningMarks(static_cast<std::uint16_t>(set)));
       Composed& c = row.forms[set];
       c.length = static_cast<std::uint8_t>(text.size());
       std::memcpy(c.bytes, text.data(), text.size());
@@ -187,11 +184,11 @@ std::string spacing(std::uint16_t marks) {
       if (drawn.size() != 1) continue;
       out.clear();
       unicode::appendComposedGreek(out, unicode::composedForm(drawn.front()),
-                                   combining(static_cast<std::uint16_t>(marks & ~f.marks)));
+                                   font::combiningMarks(static_cast<std::uint16_t>(marks & ~f.marks)));
       if (unicode::decodeUtf8(out).value().size() == 1) return out;
     }
   out = "\u00A0";
-  for (char32_t c : combining(marks)) unicode::appendUtf8(out, c);
+  for (char32_t c : font::combiningMarks(marks)) unicode::appendUtf8(out, c);
   return out;
 }
 
@@ -629,6 +626,13 @@ Converted fromSpionicBytes(std::string_view bytes, const Options& options) {
   Converted out;
   fromSpionicBytes(bytes, out, options);
   return out;
+}
+
+bool passesQuietly(char32_t c) {
+  std::string utf8;
+  unicode::appendUtf8(utf8, c);
+  const char* const end = utf8.data() + utf8.size();
+  return oneOf(kInvisible, utf8.data(), end) == utf8.size() || oneOf(kMeant, utf8.data(), end) == utf8.size();
 }
 
 std::size_t cutPoint(std::string_view text) {

@@ -103,4 +103,8 @@ void fromSpionicBytes(std::string_view bytes, Converted& into, const Options& op
 // place. Linear in the text's length.
 std::size_t cutPoint(std::string_view text);
 
+// Whether a character the font has no glyph for passes without a warning:
+// one that shows nothing, or a typographic sign plainly meant.
+bool passesQuietly(char32_t c);
+
 }  // namespace dovetta::convert

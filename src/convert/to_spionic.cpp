@@ -57,14 +57,6 @@ std::optional<font::Mark> markOf(char32_t combining) {
 
 bool isCombining(char32_t c) { return c >= 0x300 && c < 0x370; }
 bool isBlank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r'; }
-// Characters the converter passes without a word: typographic signs, the
-// no-break space, and the invisible ones.
-bool passesQuietly(char32_t c) {
-  for (char32_t q : {U'\u00A0', U'\u00AB', U'\u00BB', U'\u2013', U'\u2018', U'\u201C', U'\u201D', U'\u201E', U'\u2026',
-                     U'\u2039', U'\u203A', U'\u00AD', U'\u200B', U'\u200C', U'\u200D', U'\u2060', U'\uFEFF'})
-    if (c == q) return true;
-  return false;
-}
 
 // One character with its marks, as keys.
 struct Cluster {
