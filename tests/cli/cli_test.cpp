@@ -67,7 +67,7 @@ struct User {
 };
 
 Ran cli(const QStringList& arguments, const QString& dir, const QByteArray& input = {}, const QString& stdoutFile = {},
-        const QString& stdinFile = {}, std::optional<User> user = std::nullopt) {
+        const QString& stdinFile = {}, std::optional<User> user = std::nullopt, const QString& program = QStringLiteral(DOVETTA_CLI)) {
   QProcess p;
   if (user)
     p.setChildProcessModifier([user] {
@@ -80,7 +80,7 @@ Ran cli(const QStringList& arguments, const QString& dir, const QByteArray& inpu
   p.setWorkingDirectory(dir);
   if (!stdoutFile.isEmpty()) p.setStandardOutputFile(stdoutFile);
   if (!stdinFile.isEmpty()) p.setStandardInputFile(stdinFile);
-  p.start(QStringLiteral(DOVETTA_CLI), arguments);
+  p.start(program, arguments);
   p.waitForStarted();
   if (stdinFile.isEmpty()) {
     p.write(input);
@@ -780,11 +780,17 @@ TEST(Cli, WhatCannotBeReadIsCountedAsFailed) {
     QDir().mkpath(in + "/open");
     put(in + "/open/a.txt", kJohn);
     c.make(in);
+    // The user runs a copy beside the tree: the build may be in a folder
+    // only root can enter, as a clone made under mktemp -d is.
+    QString program = QStringLiteral(DOVETTA_CLI);
     if (user) {
       ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
       for (const QString& path : {in, in + "/open"}) ::chown(QFile::encodeName(path).constData(), user->uid, user->gid);
+      program = dir.filePath("dovetta-cli");
+      ASSERT_TRUE(QFile::copy(QStringLiteral(DOVETTA_CLI), program));
+      ::chmod(QFile::encodeName(program).constData(), 0755);
     }
-    const Ran r = cli({"convert", "-r", "in"}, dir.path(), {}, {}, {}, user);
+    const Ran r = cli({"convert", "-r", "in"}, dir.path(), {}, {}, {}, user, program);
     EXPECT_EQ(r.exit, 1) << r.err.toStdString();
     const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << r.err.toStdString();
